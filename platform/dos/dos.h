@@ -1,0 +1,154 @@
+// The DOS personality: drives, paths, files, directories, the environment and program
+// execution, answered from the host. Every call answers with the DOS error code a
+// program would get from INT 21h (kOk on success), never with an exception.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+enum Error : uint16_t {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInsufficientMemory = 8,
+  kInvalidFormat = 11,
+  kInvalidAccess = 12,
+  kInvalidDrive = 15,
+  kRemoveCurrentDirectory = 16,
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kWriteProtect = 19,
+  kNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kSharingViolation = 32,
+  kDiskFull = 39,       // reported by write as fewer bytes written, as DOS does
+  kFileExists = 80,
+  kCannotMake = 82,
+};
+
+// File attributes.
+enum Attribute : uint8_t {
+  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+  kDirectory = 0x10, kArchive = 0x20,
+};
+
+// --- Drives and directories ------------------------------------------------------
+int current_drive();                       // 0 = A:
+Error set_current_drive(int drive);
+bool drive_exists(int drive);
+std::vector<int> drives();                 // the mapped drives, in order
+// Current directory of a drive (0 = current drive, 1 = A:, as INT 21h 47h takes it):
+// upper-case DOS form without drive and leading backslash, "" for the root.
+Error current_directory(int drive, std::string& out);
+Error change_directory(std::string_view path);
+Error make_directory(std::string_view path);
+Error remove_directory(std::string_view path);
+// A path made absolute and canonical, in upper case: "C:\WORK\NOTES.TXT". Fails when
+// the drive is not mapped or a directory on the way does not exist.
+Error full_path(std::string_view path, std::string& out);
+// The host path a DOS path names (each component matched without regard to case
+// against the host's names; a missing last component keeps the case given).
+Error host_path(std::string_view path, std::string& out);
+// The DOS form of a host path, when it lies on a mapped drive.
+std::optional<std::string> dos_path_of_host(const std::string& host);
+
+// --- Files ---------------------------------------------------------------------------
+using Handle = int;
+inline constexpr Handle kStdin = 0, kStdout = 1, kStderr = 2;
+enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+enum class Seek : uint8_t { Begin = 0, Current = 1, End = 2 };
+
+// Device names (LPT1-3, COM1-4, PRN, AUX, NUL) open the machine file's devices.
+Error open(std::string_view path, Access access, Handle& out);
+Error create(std::string_view path, uint8_t attributes, Handle& out);  // truncates
+Error create_new(std::string_view path, uint8_t attributes, Handle& out);
+Error read(Handle h, void* buffer, size_t count, size_t& got);
+Error write(Handle h, const void* buffer, size_t count, size_t& written);
+Error seek(Handle h, int64_t offset, Seek from, uint64_t& position);
+Error close(Handle h);
+// File date and time in DOS packed form (INT 21h 57h).
+Error get_file_time(Handle h, uint16_t& time, uint16_t& date);
+Error set_file_time(Handle h, uint16_t time, uint16_t date);
+Error get_attributes(std::string_view path, uint8_t& out);
+Error remove(std::string_view path);
+Error rename(std::string_view from, std::string_view to);
+
+// Text-mode reading and writing over a handle: LF written as CR LF; on reading, a CR
+// before LF is dropped and Ctrl-Z ends the file.
+class TextFile {
+ public:
+  static Error open(std::string_view path, Access access, TextFile& out);
+  static Error create(std::string_view path, TextFile& out);
+  Error read_line(std::string& line, bool& end_of_file);  // line without its LF
+  Error write(std::string_view text);
+  Error close();
+  ~TextFile();
+
+ private:
+  Handle handle_ = -1;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+// --- Directory search ----------------------------------------------------------------
+struct FindData {
+  std::string name;      // as on disk, 8.3 form where the host name allows
+  uint8_t attributes = 0;
+  uint16_t time = 0, date = 0;
+  uint32_t size = 0;
+  // Search state, as the DTA's reserved bytes hold it.
+  std::string host_dir, pattern;
+  uint8_t search_attributes = 0;
+  size_t next = 0;
+  std::vector<std::string> entries;
+};
+// DOS wildcards; attribute 0 finds normal files only, kDirectory adds directories,
+// kHidden and kSystem add those. Host dot-files are hidden.
+Error find_first(std::string_view spec, uint8_t attributes, FindData& data);
+Error find_next(FindData& data);
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// --- Environment ---------------------------------------------------------------------
+// PATH, COMSPEC and TEMP in DOS form (COMSPEC defaults to the user's shell).
+std::optional<std::string> getenv(std::string_view name);
+
+// --- Programs --------------------------------------------------------------------------
+// The running program's own file, in DOS form (on drive Z: when no drive holds it).
+const std::string& program_path();
+// The command tail as DOS hands it over (the arguments joined by blanks).
+const std::string& command_tail();
+// INT 21h 4Bh: runs a program file (a DOS path) with a DOS command tail. A batch file
+// or the command interpreter (COMSPEC) with "/C line" runs through the host shell.
+// `exit_value` as INT 21h 4Dh gives it: termination type in the high byte (0 normal,
+// 1 Ctrl-C or signal), return code in the low byte.
+Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
+// Free memory for the far heap, in bytes.
+uint32_t free_memory();
+
+// --- Console -------------------------------------------------------------------------
+// Standard output (handle 1), bytes as given; BEL is a bell.
+void write_stdout(std::string_view text);
+// Whether standard input is the keyboard (a terminal, or a key script) rather than a
+// redirected file.
+bool input_is_console();
+// A line of redirected standard input, without its LF. Waiting for it is a request for
+// input (the screen log's snapshot); after the input's end the run ends with status 125
+// and "input ended".
+std::string read_redirected_line();
+
+// INT 21h 4Ch.
+[[noreturn]] void terminate(int exit_status);
+
+}  // namespace dos
