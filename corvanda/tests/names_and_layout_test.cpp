@@ -1,0 +1,129 @@
+// The pure rules of the menu: option bytes, dialog names, box layout.
+#include <gtest/gtest.h>
+
+#include "corvanda/remote/file_names.h"
+#include "corvanda/remote/message_box_layout.h"
+#include "corvanda/remote/transfer_file.h"
+#include "corvanda/shell/options.h"
+
+namespace corvanda {
+namespace {
+
+TEST(OptionsRecord, DefaultsEncodeAtTheirOffsets) {
+  OptionsBytes b = EncodeOptions(OptionsRecord{});
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "  Version 1.00");
+  EXPECT_EQ(b[14], 0);
+  struct Field { size_t at; uint16_t value; } fields[] = {
+      {16, 0}, {18, 1}, {20, 4}, {22, 1}, {24, 1}, {26, 1}, {28, 1}, {30, 1}, {32, 25},
+      {39, 66}, {41, 80}, {43, 6}, {45, 70}, {47, 3}, {49, 55}};
+  for (auto f : fields)
+    EXPECT_EQ(b[f.at] | b[f.at + 1] << 8, f.value) << "offset " << f.at;
+  EXPECT_EQ(b[15], 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[34])), "Lpt1");
+  for (size_t i = 51; i < b.size(); ++i) ASSERT_EQ(b[i], 0) << i;
+}
+
+TEST(OptionsRecord, RoundTripsEveryByte) {
+  OptionsBytes b;
+  for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i * 7 + 3);
+  b[38] = 0;  // the port name's terminator
+  EXPECT_EQ(EncodeOptions(DecodeOptions(b)), b);
+}
+
+TEST(OptionsRecord, OverlongPortNameIsCutToFourCharacters) {
+  OptionsBytes b = EncodeOptions(OptionsRecord{});
+  for (size_t i = 34; i < 39; ++i) b[i] = 'X';
+  EXPECT_EQ(std::string(DecodeOptions(b).printer_port.data()), "XXXX");
+}
+
+TEST(OptionsFile, LiesBesideTheProgram) {
+  EXPECT_EQ(OptionsFilePath("C:\\MENU\\CORVANDA.EXE"), "C:\\MENU\\Corvanda.cfg");
+  EXPECT_EQ(OptionsFilePath("CORVANDA"), "Corvanda.cfg");
+  EXPECT_EQ(OptionsFilePath("C:\\CORVANDA"), "C:\\Corvanda.cfg");
+}
+
+TEST(TransferFile, HomeDirectoryAndNames) {
+  ResetTransferFiles();
+  SetHomeDirectory("C:\\MENU\\CORVANDA.EXE");
+  EXPECT_EQ(TransferFiles().HomeDirectory, "C:\\MENU\\");
+  EXPECT_EQ(TransferFiles().TransferFilePath, "C:\\MENU\\TRANSFER.TEL");
+  SetTransferFileName(12);
+  EXPECT_EQ(TransferFiles().TransferFilePath, "C:\\MENU\\TRANS12.TEL");
+  SetTransferFileName(0);  // keeps the name
+  EXPECT_EQ(TransferFiles().TransferFilePath, "C:\\MENU\\TRANS12.TEL");
+  ResetTransferFiles();
+  SetHomeDirectory("CORVANDA");  // no directory: the current one
+  EXPECT_EQ(TransferFiles().TransferFilePath, "TRANSFER.TEL");
+  EXPECT_EQ(DirectoryPart("A:X.TXT"), "A:");
+}
+
+TEST(FileNames, StripPath) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"C:\\DATA\\REPORT.TXT", "REPORT.TXT"}, {"C:*.TXT", "*.TXT"}, {"NAME", "NAME"},
+      {"\\DIR\\", ""}, {"A:", ""}, {"", ""}, {"SUB\\X.C", "X.C"}};
+  for (auto c : cases) {
+    std::string s = c.in;
+    StripPath(s);
+    EXPECT_EQ(s, c.out) << c.in;
+  }
+}
+
+TEST(FileNames, IsIncompleteName) {
+  struct { const char* name; bool incomplete; } cases[] = {
+      {"", true}, {"*.TXT", true}, {"A?.C", true}, {"C:", true}, {"C:\\DATA\\", true},
+      {"REPORT.TXT", false}, {"C:\\DATA", false}, {"MY FILE.TXT", false}};
+  for (auto c : cases) EXPECT_EQ(IsIncompleteName(c.name), c.incomplete) << c.name;
+}
+
+TEST(FileNames, DialogOutputFollowsNavigation) {
+  struct { const char* saved; const char* now; const char* result; const char* out; } cases[] = {
+      {"C:\\WORK", "C:\\WORK", "REPORT.TXT", "REPORT.TXT"},      // did not move
+      {"C:\\WORK", "C:\\DATA", "REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
+      {"C:\\WORK", "C:\\", "X.TXT", "C:\\X.TXT"},                // root: one backslash
+      {"C:\\WORK", "C:\\DATA", "C:\\DATA\\", "C:\\DATA\\"},      // GO: the directory gone to
+      {"C:\\WORK", "C:\\WORK", "C:\\WORK\\", "C:\\WORK\\"},      // GO without moving
+  };
+  for (auto c : cases) EXPECT_EQ(ComposeDialogOutput(c.saved, c.now, c.result), c.out) << c.result;
+}
+
+TEST(MessageBoxLayout, Sizes) {
+  struct {
+    const char* title; const char* text; int buttons; int text_width, width, height;
+    int first, second;
+  } cases[] = {
+      {"Error", "Gone.", 1, 11, 15, 7, 2, 0},                  // the 11-column minimum
+      {"", " Quit to DOS?", 2, 20, 24, 7, 2, 12},             // two buttons need 20
+      {"A rather long title for a box", "Yes?", 2, 31, 35, 7, 7, 17},
+      {"", "one\ntwo\nthree", 1, 11, 15, 9, 2, 0},
+  };
+  for (auto c : cases) {
+    MessageBoxLayout l = LayOutMessageBox(c.title, c.text, c.buttons, 80, 25);
+    EXPECT_EQ(l.text_width, c.text_width) << c.text;
+    EXPECT_EQ(l.width, c.width) << c.text;
+    EXPECT_EQ(l.height, c.height) << c.text;
+    EXPECT_EQ(l.button_row, c.height - 4) << c.text;
+    EXPECT_EQ(l.first_button_col, c.first) << c.text;
+    if (c.buttons == 2) {
+      EXPECT_EQ(l.second_button_col, c.second) << c.text;
+    }
+    EXPECT_EQ(l.col, (80 - c.width) / 2);
+    EXPECT_EQ(l.row, (25 - c.height) / 2);
+  }
+}
+
+TEST(MessageBoxLayout, TextIsCutToTheScreen) {
+  std::string tall;
+  for (int i = 0; i < 30; ++i) tall += "line\n";
+  std::string wide(100, 'w');
+  MessageBoxLayout l = LayOutMessageBox("", tall, 1, 80, 25);
+  EXPECT_EQ(l.text_height, 15);
+  EXPECT_EQ(l.height, 21);
+  l = LayOutMessageBox("", wide, 1, 80, 25);
+  EXPECT_EQ(l.text_width, 70);
+  EXPECT_EQ(l.width, 74);
+  EXPECT_EQ(FitMessageText(wide + "\nab", 1, 70), std::string(70, 'w'));
+  EXPECT_EQ(FitMessageText("abc\nde\nf", 2, 2), "ab\nde");
+}
+
+}  // namespace
+}  // namespace corvanda
