@@ -1,0 +1,175 @@
+// Text-file lines, plain file writing, file copying, directories and the console.
+#include <optional>
+
+#include "platform/pc/bios.h"
+#include "platform/runtime/runtime.h"
+
+namespace runtime {
+
+namespace {
+constexpr char kCR = '\r', kLF = '\n', kCtrlZ = 26;
+
+dos::Error read_all(std::string_view path, std::string& out) {
+  dos::Handle h;
+  if (dos::Error e = dos::open(path, dos::Access::Read, h); e != dos::kOk) return e;
+  out.clear();
+  char buffer[16384];
+  for (;;) {
+    size_t got = 0;
+    dos::Error e = dos::read(h, buffer, sizeof buffer, got);
+    if (e != dos::kOk) {
+      dos::close(h);
+      return e;
+    }
+    if (got == 0) break;
+    out.append(buffer, got);
+  }
+  return dos::close(h);
+}
+}  // namespace
+
+// --- LineReader ----------------------------------------------------------------------------
+
+dos::Error LineReader::open(std::string_view path) {
+  std::string bytes;
+  if (dos::Error e = read_all(path, bytes); e != dos::kOk) return e;
+  open_bytes(std::move(bytes));
+  return dos::kOk;
+}
+
+void LineReader::open_bytes(std::string bytes) {
+  bytes_ = std::move(bytes);
+  pos_ = 0;
+  at_end_ = false;
+  settle();
+}
+
+void LineReader::settle() {
+  while (pos_ < bytes_.size() && bytes_[pos_] == kLF) ++pos_;
+  if (pos_ >= bytes_.size() || bytes_[pos_] == kCtrlZ) at_end_ = true;
+}
+
+bool LineReader::read(Text& line) {
+  line = Text();
+  if (at_end_) return false;
+  std::string piece;
+  while (!at_end_) {
+    char c = bytes_[pos_];
+    if (c == kCR) {
+      ++pos_;
+      break;
+    }
+    if (piece.size() == kMaxText) break;  // the rest comes back as a line of its own
+    piece += c;
+    ++pos_;
+    settle();
+  }
+  settle();
+  // A line of exactly 255 characters ends at its own CR, not in an empty piece.
+  if (piece.size() == kMaxText && !at_end_ && bytes_[pos_] == kCR) {
+    ++pos_;
+    settle();
+  }
+  line = Text(piece);
+  return true;
+}
+
+void LineReader::close() {
+  bytes_.clear();
+  pos_ = 0;
+  at_end_ = true;
+}
+
+// --- FileWriter ----------------------------------------------------------------------------
+
+dos::Error FileWriter::create(std::string_view path) {
+  close();
+  return dos::create(path, 0, handle_);
+}
+
+dos::Error FileWriter::write(std::string_view bytes) {
+  if (handle_ < 0) return dos::kInvalidHandle;
+  size_t written = 0;
+  dos::Error e = dos::write(handle_, bytes.data(), bytes.size(), written);
+  if (e != dos::kOk) return e;
+  return written == bytes.size() ? dos::kOk : dos::kDiskFull;
+}
+
+dos::Error FileWriter::close() {
+  if (handle_ < 0) return dos::kOk;
+  dos::Error e = dos::close(handle_);
+  handle_ = -1;
+  return e;
+}
+
+FileWriter::~FileWriter() { close(); }
+
+// --- Files and directories -------------------------------------------------------------------
+
+bool file_exists(std::string_view path) {
+  uint8_t attributes = 0;
+  if (path.empty() || dos::get_attributes(path, attributes) != dos::kOk) return false;
+  return (attributes & (dos::kDirectory | dos::kVolume)) == 0;
+}
+
+bool directory_exists(std::string_view path) {
+  uint8_t attributes = 0;
+  if (path.empty() || dos::get_attributes(path, attributes) != dos::kOk) return false;
+  return (attributes & dos::kDirectory) != 0;
+}
+
+uint64_t file_size(std::string_view path) {
+  if (!file_exists(path)) return 0;
+  dos::Handle h;
+  if (dos::open(path, dos::Access::Read, h) != dos::kOk) return 0;
+  uint64_t size = 0;
+  if (dos::seek(h, 0, dos::Seek::End, size) != dos::kOk) size = 0;
+  dos::close(h);
+  return size;
+}
+
+dos::Error copy_file(std::string_view from, std::string_view to) {
+  std::string host_from, host_to;
+  if (dos::host_path(from, host_from) == dos::kOk && dos::host_path(to, host_to) == dos::kOk &&
+      host_from == host_to)
+    return dos::kAccessDenied;
+  std::string bytes;
+  if (dos::Error e = read_all(from, bytes); e != dos::kOk) return e;
+  FileWriter out;
+  if (dos::Error e = out.create(to); e != dos::kOk) return e;
+  if (dos::Error e = out.write(bytes); e != dos::kOk) return e;
+  return out.close();
+}
+
+Text current_directory_text() {
+  std::string dir;
+  dos::current_directory(0, dir);
+  std::string out;
+  out += static_cast<char>('A' + dos::current_drive());
+  out += ":\\";
+  out += dir;
+  return Text(out);
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  out += name;
+  return out;
+}
+
+// --- Console -------------------------------------------------------------------------------
+
+void write(std::string_view text) { dos::write_stdout(text); }
+
+void write_line(std::string_view text) {
+  std::string out = "\r\n";
+  out += text;
+  dos::write_stdout(out);
+}
+
+void bell(int count) { dos::write_stdout(std::string(static_cast<size_t>(count), '\a')); }
+
+void wait_key(int seconds) { bios::wait_key(static_cast<uint64_t>(seconds) * 1000); }
+
+}  // namespace runtime

@@ -1,0 +1,107 @@
+// The run time's abnormal stops: the fatal-error report, and the signals that would end
+// the runner while a rewritten file still waits for its restore.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/pc/machine.h"
+#include "platform/runtime/runtime.h"
+
+namespace runtime {
+
+namespace {
+
+// Host paths resolved when the restore is armed, so that a signal handler can copy
+// with nothing but system calls.
+struct RestoreOnStop {
+  bool armed = false;
+  char from[PATH_MAX] = {};
+  char to[PATH_MAX] = {};
+  struct sigaction previous[3] = {};
+  bool handled[3] = {};
+};
+RestoreOnStop g_restore;
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// Async-signal-safe: open, read, write, close only.
+void copy_raw(const char* from, const char* to) {
+  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out >= 0) {
+    char buffer[8192];
+    ssize_t got;
+    while ((got = ::read(in, buffer, sizeof buffer)) > 0) {
+      ssize_t done = 0;
+      while (done < got) {
+        ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got - done));
+        if (n <= 0) break;
+        done += n;
+      }
+      if (done < got) break;
+    }
+    ::close(out);
+  }
+  ::close(in);
+}
+
+void restore_now() {
+  if (!g_restore.armed) return;
+  g_restore.armed = false;
+  copy_raw(g_restore.from, g_restore.to);
+}
+
+void on_signal(int sig) {
+  restore_now();
+  // Leave as the signal would have had it: the previous disposition, then the signal.
+  for (int i = 0; i < 3; ++i)
+    if (kSignals[i] == sig) sigaction(sig, &g_restore.previous[i], nullptr);
+  raise(sig);
+}
+
+bool copy_into(char (&dest)[PATH_MAX], const std::string& s) {
+  if (s.size() >= PATH_MAX) return false;
+  std::memcpy(dest, s.c_str(), s.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+void set_restore_on_stop(std::string_view from, std::string_view to) {
+  clear_restore_on_stop();
+  std::string host_from, host_to;
+  if (dos::host_path(from, host_from) != dos::kOk || dos::host_path(to, host_to) != dos::kOk)
+    return;
+  if (!copy_into(g_restore.from, host_from) || !copy_into(g_restore.to, host_to)) return;
+  struct sigaction action = {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction old = {};
+    sigaction(kSignals[i], nullptr, &old);
+    // A signal ignored when the runner started (nohup, a background job) stays ignored.
+    g_restore.handled[i] = old.sa_handler != SIG_IGN;
+    if (g_restore.handled[i]) sigaction(kSignals[i], &action, &g_restore.previous[i]);
+  }
+  g_restore.armed = true;
+}
+
+void clear_restore_on_stop() {
+  for (int i = 0; i < 3; ++i) {
+    if (g_restore.handled[i]) sigaction(kSignals[i], &g_restore.previous[i], nullptr);
+    g_restore.handled[i] = false;
+  }
+  g_restore.armed = false;
+}
+
+void fatal_error(std::string_view what, int exit_status) {
+  restore_now();
+  pc::end_run(exit_status, "Run time error: " + std::string(what));
+}
+
+}  // namespace runtime
