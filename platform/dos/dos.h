@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pc {
+struct MachineConfig;
+}
+
 namespace dos {
 
 enum Error : uint16_t {
@@ -42,6 +46,14 @@ enum Attribute : uint8_t {
   kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
   kDirectory = 0x10, kArchive = 0x20,
 };
+
+// --- Set-up --------------------------------------------------------------------------
+// The DOS state over a machine: the drive map (plus Z: for the program's own directory
+// when no drive holds it), the current drive and directory (the process's working
+// directory when it lies on the current drive, else that drive's root), the devices,
+// the program's own file (a host path) and its command tail. run_program calls it.
+void init(const pc::MachineConfig& config, const std::string& host_program_path,
+          const std::string& tail = {});
 
 // --- Drives and directories ------------------------------------------------------
 int current_drive();                       // 0 = A:
@@ -81,6 +93,9 @@ Error close(Handle h);
 Error get_file_time(Handle h, uint16_t& time, uint16_t& date);
 Error set_file_time(Handle h, uint16_t time, uint16_t date);
 Error get_attributes(std::string_view path, uint8_t& out);
+// INT 21h 43h 01h: only the read-only bit changes anything on the host (the write
+// permissions); hidden follows the name, directory the kind of file.
+Error set_attributes(std::string_view path, uint8_t attributes);
 Error remove(std::string_view path);
 Error rename(std::string_view from, std::string_view to);
 
@@ -88,6 +103,11 @@ Error rename(std::string_view from, std::string_view to);
 // before LF is dropped and Ctrl-Z ends the file.
 class TextFile {
  public:
+  TextFile() = default;
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+  TextFile(const TextFile&) = delete;  // one owner closes the handle
+  TextFile& operator=(const TextFile&) = delete;
   static Error open(std::string_view path, Access access, TextFile& out);
   static Error create(std::string_view path, TextFile& out);
   Error read_line(std::string& line, bool& end_of_file);  // line without its LF

@@ -1,0 +1,34 @@
+// Console output, the program's own names, free memory.
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dos {
+
+void write_stdout(std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(1, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+const std::string& program_path() { return detail::state().program_path; }
+const std::string& command_tail() { return detail::state().command_tail; }
+
+// What a DOS program could have of conventional memory after DOS and a small resident
+// set (600 KB), or less when the host itself has less to give.
+uint32_t free_memory() {
+  constexpr uint64_t kDosFree = 600 * 1024;
+  struct sysinfo si;
+  if (::sysinfo(&si) != 0) return kDosFree;
+  uint64_t host = static_cast<uint64_t>(si.freeram) * si.mem_unit;
+  return static_cast<uint32_t>(host < kDosFree ? host : kDosFree);
+}
+
+}  // namespace dos

@@ -1,0 +1,85 @@
+// State and helpers shared by the DOS personality's source files; not for programs.
+#pragma once
+#include <sys/types.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/pc/machine_config.h"
+
+namespace dos::detail {
+
+struct Drive {
+  std::string root;                // host directory, absolute, no trailing slash ("" = /)
+  std::vector<std::string> cwd;    // current directory: on-disk names from the root
+};
+
+struct OpenFile {
+  bool in_use = false;
+  int fd = -1;
+  Access access = Access::Read;
+  bool is_device = false;
+  pid_t pipe_child = -1;           // "| command" device: the command reading our output
+  bool time_pending = false;       // a date/time set on the handle, applied again at close
+  uint16_t time = 0, date = 0;
+};
+
+struct State {
+  std::map<char, Drive> drives;    // 'A'..'Z'
+  char current = 'C';
+  std::map<std::string, std::string> devices;  // upper-case name -> path or "| cmd"
+  std::string program_path;        // DOS form
+  std::string program_host_path;
+  std::string command_tail;
+  std::vector<OpenFile> files;     // index = handle; 0-4 are the standard handles
+};
+
+State& state();
+
+// A DOS path taken apart: its drive and the components from the drive's root, with
+// `.` and `..` applied (`..` stops at the root).
+struct DosPath {
+  char drive = 0;
+  std::vector<std::string> parts;
+};
+Error parse_path(std::string_view path, DosPath& out);
+
+// Matches the components against the host, without regard to case. `found` counts the
+// components that exist; `host` is the host path of those plus the rest as given.
+struct Resolved {
+  std::string host;
+  std::vector<std::string> names;  // on-disk names of the matched components
+  size_t found = 0;
+  bool loop = false;               // a symlink loop or a name the host cannot hold
+};
+Resolved resolve(const DosPath& path);
+
+// Resolves a path whose directories must all exist. kOk with `exists` telling whether
+// the last component exists; the errors DOS gives otherwise.
+Error resolve_file(std::string_view path, std::string& host, bool& exists,
+                   std::string* dos_dir_parts = nullptr);
+
+std::string upper(std::string_view s);
+bool iequal(std::string_view a, std::string_view b);
+bool valid_name(std::string_view name);       // a DOS name the host can hold
+std::string join_host(const std::string& root, const std::vector<std::string>& parts);
+Error errno_to_dos(int err, Error missing = kFileNotFound);
+
+// The device a DOS path names (LPT1, PRN, NUL ...), upper case, or "".
+std::string device_name(std::string_view path);
+
+// DOS packed date and time of a host time, and back (local time).
+void pack_time(time_t t, uint16_t& time, uint16_t& date);
+time_t unpack_time(uint16_t time, uint16_t date);
+
+// DOS attributes of a host file (name: its on-disk last component).
+uint8_t attributes_of(const struct stat& st, std::string_view name);
+
+// Closes every handle (the end of the program, as DOS does at termination).
+void close_all();
+
+}  // namespace dos::detail

@@ -1,0 +1,466 @@
+// Drives, DOS paths and directories over the host file system.
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/pc/machine_config.h"
+
+namespace dos {
+namespace detail {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Characters DOS never allows in a name, and names the host cannot hold (NUL, longer
+// than a host name may be). Others that DOS 8.3 names lack (+ , ; = [ ]) stay allowed:
+// host files carry them and must stay reachable.
+bool valid_name(std::string_view name) {
+  if (name.empty() || name.size() > NAME_MAX) return false;
+  if (name.find_first_not_of('.') == std::string_view::npos) return false;  // "...", not . or ..
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' || c == '>' ||
+        c == '|' || c == '/' || c == '\\' || c == 0x7F)
+      return false;
+  return true;
+}
+
+std::string join_host(const std::string& root, const std::vector<std::string>& parts) {
+  std::string out = root;
+  for (const auto& p : parts) {
+    out += '/';
+    out += p;
+  }
+  return out.empty() ? "/" : out;
+}
+
+Error errno_to_dos(int err, Error missing) {
+  switch (err) {
+    case ENOENT: return missing;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kPathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case EEXIST: case ENOTEMPTY:
+    case ETXTBSY: case EBUSY: return kAccessDenied;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case ENOMEM: return kInsufficientMemory;
+    case ENOSPC: case EDQUOT: return kAccessDenied;  // a full directory or disk on create
+    case EXDEV: return kNotSameDevice;
+    case EIO: return kGeneralFailure;
+    default: return kGeneralFailure;
+  }
+}
+
+Error parse_path(std::string_view path, DosPath& out) {
+  State& s = state();
+  out = {};
+  if (path.empty()) return kPathNotFound;
+  char letter = s.current;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(path[0]))) return kInvalidDrive;
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.remove_prefix(2);
+  }
+  auto drive = s.drives.find(letter);
+  if (drive == s.drives.end()) return kInvalidDrive;
+  out.drive = letter;
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+    // from the root
+  } else {
+    out.parts = drive->second.cwd;
+  }
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();  // never above the drive's root
+      continue;
+    }
+    if (!valid_name(part)) return kPathNotFound;
+    out.parts.emplace_back(part);
+  }
+  return kOk;
+}
+
+namespace {
+
+// The on-disk name in `dir` that matches `name` without regard to case; the exact name
+// wins, then the first in sorted order, so the answer never depends on directory order.
+bool match_in_dir(const std::string& dir, const std::string& name, std::string& found,
+                  bool& loop) {
+  struct stat st;
+  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+  if (::stat(exact.c_str(), &st) == 0) {
+    found = name;
+    return true;
+  }
+  if (errno == ELOOP) {
+    loop = true;
+    return false;
+  }
+  if (errno == EACCES && ::lstat(exact.c_str(), &st) == 0) {
+    found = name;
+    return true;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (iequal(n, name) && (!any || n < found)) {
+      found = std::string(n);
+      any = true;
+    }
+  }
+  ::closedir(d);
+  if (any) {
+    std::string p = (dir == "/" ? "" : dir) + "/" + found;
+    if (::stat(p.c_str(), &st) != 0 && errno == ELOOP) {
+      loop = true;
+      return false;
+    }
+  }
+  return any;
+}
+
+bool is_dir(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Resolved resolve(const DosPath& path) {
+  Resolved r;
+  const Drive& drive = state().drives.at(path.drive);
+  std::string host = drive.root.empty() ? "/" : drive.root;
+  if (!is_dir(host)) {
+    r.host = join_host(drive.root, path.parts);
+    return r;
+  }
+  std::string dir = host;
+  for (size_t i = 0; i < path.parts.size(); ++i) {
+    std::string name;
+    if (!match_in_dir(dir, path.parts[i], name, r.loop)) break;
+    std::string next = (dir == "/" ? "" : dir) + "/" + name;
+    // Only directories lead on; a file in the middle of a path ends the match.
+    if (i + 1 < path.parts.size() && !is_dir(next)) break;
+    r.names.push_back(name);
+    dir = next;
+    ++r.found;
+  }
+  std::vector<std::string> all = r.names;
+  for (size_t i = r.found; i < path.parts.size(); ++i) all.push_back(path.parts[i]);
+  r.host = join_host(drive.root, all);
+  return r;
+}
+
+Error resolve_file(std::string_view path, std::string& host, bool& exists,
+                   std::string* dos_dir_parts) {
+  DosPath p;
+  if (Error e = parse_path(path, p)) return e;
+  const Drive& drive = state().drives.at(p.drive);
+  if (!is_dir(drive.root.empty() ? "/" : drive.root)) return kPathNotFound;
+  Resolved r = resolve(p);
+  if (p.parts.empty()) {
+    host = r.host;
+    exists = true;
+    return kOk;
+  }
+  if (r.found + 1 < p.parts.size()) return kPathNotFound;
+  if (r.loop) return r.found + 1 == p.parts.size() ? kFileNotFound : kPathNotFound;
+  host = r.host;
+  exists = r.found == p.parts.size();
+  if (dos_dir_parts) *dos_dir_parts = std::string(1, p.drive);
+  return kOk;
+}
+
+namespace {
+
+// Absolute and without ".", ".." or doubled slashes; no symlinks are followed.
+std::string normalize_host(const std::string& path) {
+  std::string abs = path;
+  if (abs.empty() || abs[0] != '/') {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) abs = std::string(buf) + "/" + abs;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= abs.size()) {
+    size_t j = abs.find('/', i);
+    if (j == std::string::npos) j = abs.size();
+    std::string part = abs.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  return join_host("", parts);
+}
+
+std::string root_form(const std::string& dir) {
+  char buf[PATH_MAX];
+  std::string r = ::realpath(dir.c_str(), buf) ? std::string(buf) : normalize_host(dir);
+  return r == "/" ? "" : r;
+}
+
+// The drive whose root holds `host` (normalized), the longest root winning; the parts
+// below that root.
+bool drive_of_host(const std::string& host, char& letter, std::vector<std::string>& parts) {
+  size_t best = 0;
+  bool any = false;
+  for (const auto& [l, d] : state().drives) {
+    const std::string& root = d.root;
+    bool inside = root.empty() || host == root ||
+                  (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
+                   host[root.size()] == '/');
+    if (inside && (!any || root.size() > best)) {
+      any = true;
+      best = root.size();
+      letter = l;
+    }
+  }
+  if (!any) return false;
+  parts.clear();
+  std::string rest = host.substr(std::min(best, host.size()));
+  size_t i = 0;
+  while (i < rest.size()) {
+    size_t j = rest.find('/', i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  for (const auto& p : parts)
+    if (p.find('\\') != std::string::npos || p.find(':') != std::string::npos) return false;
+  return true;
+}
+
+std::string dos_form(char letter, const std::vector<std::string>& parts) {
+  std::string out = std::string(1, letter) + ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '\\';
+    out += upper(parts[i]);
+  }
+  return out;
+}
+
+Error sync_process_directory() {
+  State& s = state();
+  const Drive& d = s.drives.at(s.current);
+  std::string host = join_host(d.root, d.cwd);
+  if (::chdir(host.c_str()) != 0) return errno_to_dos(errno, kPathNotFound);
+  return kOk;
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+void init(const pc::MachineConfig& config, const std::string& host_program_path,
+          const std::string& tail) {
+  close_all();
+  State& s = state();
+  s = State{};
+  for (const auto& [letter, dir] : config.drives) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (l < 'A' || l > 'Z') continue;
+    s.drives[l] = Drive{root_form(dir), {}};
+  }
+  s.devices.clear();
+  for (const auto& [name, target] : config.devices) s.devices[upper(name)] = target;
+  s.current = static_cast<char>(std::toupper(static_cast<unsigned char>(config.current_drive)));
+  if (!s.drives.count(s.current) && !s.drives.empty()) s.current = s.drives.begin()->first;
+
+  // The program's own directory is always reachable: Z: (or the last free letter).
+  s.program_host_path = host_program_path.empty() ? "" : normalize_host(host_program_path);
+  if (!s.program_host_path.empty()) {
+    std::string dir = s.program_host_path.substr(0, s.program_host_path.rfind('/'));
+    char letter;
+    std::vector<std::string> parts;
+    if (!drive_of_host(dir.empty() ? "/" : dir, letter, parts) &&
+        !drive_of_host(root_form(dir.empty() ? "/" : dir), letter, parts)) {
+      for (char l = 'Z'; l >= 'A'; --l)
+        if (!s.drives.count(l)) {
+          s.drives[l] = Drive{root_form(dir.empty() ? "/" : dir), {}};
+          break;
+        }
+    }
+    s.program_path = dos_path_of_host(s.program_host_path).value_or("");
+  }
+  s.command_tail = tail;
+  s.files.assign(5, OpenFile{});
+  for (int h = 0; h < 3; ++h) {
+    s.files[h].in_use = true;
+    s.files[h].fd = h;
+    s.files[h].access = h == 0 ? Access::Read : Access::Write;
+    s.files[h].is_device = true;
+  }
+
+  // Current directories from the process's working directory where it lies on a drive.
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) {
+    std::string cwd = buf;
+    for (auto& [l, d] : s.drives) {
+      const std::string& root = d.root;
+      if (root.empty() || cwd == root ||
+          (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
+           cwd[root.size()] == '/')) {
+        std::vector<std::string> parts;
+        std::string rest = cwd.substr(root.size());
+        size_t i = 0;
+        while (i < rest.size()) {
+          size_t j = rest.find('/', i);
+          if (j == std::string::npos) j = rest.size();
+          if (j > i) parts.push_back(rest.substr(i, j - i));
+          i = j + 1;
+        }
+        d.cwd = parts;
+      }
+    }
+  }
+  if (s.drives.count(s.current) && sync_process_directory() != kOk)
+    s.drives.at(s.current).cwd.clear();
+  if (s.drives.count(s.current)) sync_process_directory();
+}
+
+int current_drive() { return state().current - 'A'; }
+
+bool drive_exists(int drive) {
+  return drive >= 0 && drive < 26 && state().drives.count(static_cast<char>('A' + drive));
+}
+
+Error set_current_drive(int drive) {
+  if (!drive_exists(drive)) return kInvalidDrive;
+  State& s = state();
+  char old = s.current;
+  s.current = static_cast<char>('A' + drive);
+  if (Error e = sync_process_directory()) {
+    s.drives.at(s.current).cwd.clear();
+    if (sync_process_directory() != kOk) {
+      s.current = old;
+      return e;
+    }
+  }
+  return kOk;
+}
+
+std::vector<int> drives() {
+  std::vector<int> out;
+  for (const auto& [l, d] : state().drives) out.push_back(l - 'A');
+  return out;
+}
+
+Error current_directory(int drive, std::string& out) {
+  State& s = state();
+  char letter = drive == 0 ? s.current : static_cast<char>('A' + drive - 1);
+  auto it = s.drives.find(letter);
+  if (drive < 0 || drive > 26 || it == s.drives.end()) return kInvalidDrive;
+  out.clear();
+  for (size_t i = 0; i < it->second.cwd.size(); ++i) {
+    if (i) out += '\\';
+    out += upper(it->second.cwd[i]);
+  }
+  return kOk;
+}
+
+Error change_directory(std::string_view path) {
+  DosPath p;
+  if (Error e = parse_path(path, p)) return e == kInvalidDrive ? e : kPathNotFound;
+  Resolved r = resolve(p);
+  if (r.found != p.parts.size() || r.loop || !is_dir(r.host)) return kPathNotFound;
+  State& s = state();
+  std::vector<std::string> old = s.drives.at(p.drive).cwd;
+  s.drives.at(p.drive).cwd = r.names;
+  if (p.drive == s.current) {
+    if (Error e = sync_process_directory()) {
+      s.drives.at(p.drive).cwd = old;
+      return e;
+    }
+  }
+  return kOk;
+}
+
+Error make_directory(std::string_view path) {
+  std::string host;
+  bool exists = false;
+  if (Error e = resolve_file(path, host, exists)) return e;
+  if (exists) return kAccessDenied;
+  if (::mkdir(host.c_str(), 0777) != 0) return errno_to_dos(errno, kPathNotFound);
+  return kOk;
+}
+
+Error remove_directory(std::string_view path) {
+  DosPath p;
+  if (Error e = parse_path(path, p)) return e;
+  Resolved r = resolve(p);
+  if (r.found != p.parts.size() || r.loop || !is_dir(r.host)) return kPathNotFound;
+  if (p.parts.empty()) return kAccessDenied;
+  // A drive's current directory cannot go (DOS refuses with its own code).
+  for (const auto& [l, d] : state().drives)
+    if (join_host(d.root, d.cwd) == r.host) return kRemoveCurrentDirectory;
+  if (::rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, kPathNotFound);
+  return kOk;
+}
+
+Error full_path(std::string_view path, std::string& out) {
+  DosPath p;
+  if (Error e = parse_path(path, p)) return e;
+  Resolved r = resolve(p);
+  if (!is_dir(state().drives.at(p.drive).root.empty() ? "/"
+                                                       : state().drives.at(p.drive).root))
+    return kPathNotFound;
+  if (!p.parts.empty() && r.found + 1 < p.parts.size()) return kPathNotFound;
+  out = dos_form(p.drive, p.parts);
+  return kOk;
+}
+
+Error host_path(std::string_view path, std::string& out) {
+  bool exists = false;
+  return resolve_file(path, out, exists);
+}
+
+std::optional<std::string> dos_path_of_host(const std::string& host) {
+  char letter;
+  std::vector<std::string> parts;
+  std::string norm = normalize_host(host);
+  if (drive_of_host(norm == "/" ? "" : norm, letter, parts) ||
+      drive_of_host(norm, letter, parts))
+    return dos_form(letter, parts);
+  // Through symlinks (a drive given as /tmp, the host path as its real name).
+  char buf[PATH_MAX];
+  if (::realpath(norm.c_str(), buf) && drive_of_host(buf, letter, parts))
+    return dos_form(letter, parts);
+  return std::nullopt;
+}
+
+}  // namespace dos

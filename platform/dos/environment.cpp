@@ -1,0 +1,48 @@
+// The environment in DOS form: PATH, COMSPEC and TEMP through the drive map.
+#include <cstdlib>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dos {
+namespace detail {
+
+// The host shell COMSPEC stands for: COMSPEC if the host has one, else the user's shell.
+std::string host_shell() {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* v = ::getenv(name);
+    if (v && *v == '/') return v;
+  }
+  return "/bin/sh";
+}
+
+}  // namespace detail
+
+std::optional<std::string> getenv(std::string_view name) {
+  using namespace detail;
+  std::string key = upper(name);
+  if (key == "COMSPEC") return dos_path_of_host(host_shell());
+  const char* v = ::getenv(std::string(name).c_str());
+  if (!v) v = ::getenv(key.c_str());
+  if (!v) return std::nullopt;
+  if (key == "TEMP" || key == "TMP") return dos_path_of_host(v);
+  if (key == "PATH") {
+    // Directories on no drive are left out; the rest keep their order.
+    std::string out, value = v;
+    size_t i = 0;
+    while (i <= value.size()) {
+      size_t j = value.find(':', i);
+      if (j == std::string::npos) j = value.size();
+      std::string dir = value.substr(i, j - i);
+      i = j + 1;
+      if (dir.empty() || dir[0] != '/') continue;
+      if (auto d = dos_path_of_host(dir)) {
+        if (!out.empty()) out += ';';
+        out += *d;
+      }
+    }
+    return out;
+  }
+  return std::string(v);
+}
+
+}  // namespace dos
