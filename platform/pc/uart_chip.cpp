@@ -11,10 +11,9 @@ Uart::Uart(const UartOptions& options, UartTimeSource& time, std::function<void(
   reset();
 }
 
-Uart::~Uart() {
-  if (tx_timer_) time_.cancel(*tx_timer_);
-  if (timeout_timer_) time_.cancel(*timeout_timer_);
-}
+// Pending timers are not cancelled here: the clock may already be a new machine's,
+// whose ids could collide; they find the chip gone instead.
+Uart::~Uart() = default;
 
 void Uart::reset() {
   if (tx_timer_) time_.cancel(*tx_timer_);
@@ -129,7 +128,10 @@ void Uart::reset_tx_fifo() {
 
 void Uart::start_transmit() {
   if (tx_fifo_.empty() || tx_timer_) return;
-  tx_timer_ = time_.at(time_.now_us() + char_time_us(), [this] { transmit_done(); });
+  tx_timer_ = time_.at(time_.now_us() + char_time_us(),
+                       [this, alive = std::weak_ptr<char>(alive_)] {
+                         if (!alive.expired()) transmit_done();
+                       });
 }
 
 // The character at the front has been on the wire for one character time.
@@ -171,7 +173,9 @@ void Uart::deliver_to_rx(uint8_t byte) {
 void Uart::arm_timeout() {
   timeout_ipending_ = false;
   if (timeout_timer_) time_.cancel(*timeout_timer_);
-  timeout_timer_ = time_.at(time_.now_us() + 4 * char_time_us(), [this] {
+  timeout_timer_ = time_.at(time_.now_us() + 4 * char_time_us(),
+                            [this, alive = std::weak_ptr<char>(alive_)] {
+    if (alive.expired()) return;
     timeout_timer_.reset();
     if (fifo_on() && !rx_fifo_.empty()) timeout_ipending_ = true;
     update_irq();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/pc/machine_config.h"
@@ -161,6 +162,8 @@ class Uart {
   std::optional<uint64_t> tx_timer_, timeout_timer_;
   std::deque<uint8_t> sent_;
   bool last_irq_ = false;
+  // Timers still queued on a clock that outlives the chip find it gone and do nothing.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace pc
