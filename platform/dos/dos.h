@@ -154,7 +154,13 @@ const std::string& command_tail();
 // `exit_value` as INT 21h 4Dh gives it: termination type in the high byte (0 normal,
 // 1 Ctrl-C or signal), return code in the low byte.
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
-// Free memory for the far heap, in bytes.
+// The screen program's terminal goes to a child while it runs and is taken back after:
+// the display registers the two steps (release: the terminal as the shell had it;
+// reclaim: the program's modes again and the whole screen redrawn). Without them
+// nothing is done, as for console programs and headless runs.
+void set_terminal_handover(void (*release)(), void (*reclaim)());
+// Free memory for the far heap, in bytes: what a DOS program could have after DOS
+// (600 KB), or the host's free memory when that is less.
 uint32_t free_memory();
 
 // --- Console -------------------------------------------------------------------------

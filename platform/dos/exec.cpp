@@ -1,0 +1,357 @@
+// Program execution: host executables named by DOS paths, batch files and command
+// interpreter lines through the host shell.
+//
+// A program file gets an argument vector made from the DOS command tail; no shell sees
+// it. Only when the program asked for the interpreter (COMSPEC, or a batch file) does
+// /bin/sh run, and then every word of the line reaches it quoted: the line's pipes and
+// redirections (| < > >>) keep their meaning, nothing else in it is shell syntax.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/spawn_internal.h"
+
+namespace dos {
+namespace detail {
+std::string host_shell();
+}
+
+namespace {
+
+using namespace detail;
+
+void (*g_release)() = nullptr;
+void (*g_reclaim)() = nullptr;
+
+bool ends_with_ext(std::string_view name, std::string_view ext) {
+  return name.size() >= ext.size() && iequal(name.substr(name.size() - ext.size()), ext);
+}
+
+std::string last_component(std::string_view path) {
+  size_t cut = path.find_last_of("\\/:");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// Words of a DOS command tail: blanks and tabs separate, double quotes group (and go).
+std::vector<std::string> split_tail(std::string_view tail) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (char c : tail) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// A drive-letter path inside a word ("C:\WORK\A.TXT", "@C:\X\T.TEL", "/O=D:OUT") becomes
+// the host path; words naming no mapped drive stay as they are.
+std::string translate_word(const std::string& word) {
+  for (size_t i = 0; i + 1 < word.size(); ++i) {
+    if (word[i + 1] != ':' || !std::isalpha(static_cast<unsigned char>(word[i]))) continue;
+    if (i > 0 && std::isalnum(static_cast<unsigned char>(word[i - 1]))) continue;
+    int drive = std::toupper(static_cast<unsigned char>(word[i])) - 'A';
+    if (!drive_exists(drive)) continue;
+    std::string host;
+    bool exists = false;
+    if (resolve_file(word.substr(i), host, exists) != kOk) return word;
+    return word.substr(0, i) + host;
+  }
+  return word;
+}
+
+std::string shell_quote(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+bool regular_file(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string existing_host(const std::string& dos) {
+  std::string host;
+  bool exists = false;
+  if (resolve_file(dos, host, exists) == kOk && exists && regular_file(host)) return host;
+  return "";
+}
+
+// The first word of an interpreter line, found as COMMAND.COM finds it: as given, then
+// with .COM, .EXE and .BAT, in the current directory and then along PATH.
+std::string lookup_command(const std::string& word) {
+  auto try_dir = [&](const std::string& prefix) -> std::string {
+    for (const char* ext : {"", ".COM", ".EXE", ".BAT"}) {
+      std::string h = existing_host(prefix + word + ext);
+      if (!h.empty()) return h;
+    }
+    return "";
+  };
+  if (word.find_first_of("\\/:") != std::string::npos) return try_dir("");
+  if (std::string h = try_dir(""); !h.empty()) return h;
+  std::string path = getenv("PATH").value_or("");
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find(';', i);
+    if (j == std::string::npos) j = path.size();
+    std::string dir = path.substr(i, j - i);
+    i = j + 1;
+    while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t')) dir.pop_back();
+    size_t b = dir.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    dir = dir.substr(b);
+    if (dir.back() != '\\') dir += '\\';
+    if (std::string h = try_dir(dir); !h.empty()) return h;
+  }
+  return "";
+}
+
+// One word of a batch or interpreter line for the shell: quoted, with %0-%9 standing
+// for the batch file's parameters.
+std::string shell_word(const std::string& word, bool batch) {
+  if (!batch) return shell_quote(word);
+  std::string out, lit;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '%' && i + 1 < word.size() && std::isdigit(static_cast<unsigned char>(word[i + 1]))) {
+      if (!lit.empty()) out += shell_quote(lit);
+      lit.clear();
+      out += "\"${" + std::string(1, word[i + 1]) + "}\"";
+      ++i;
+    } else if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%') {
+      lit += '%';
+      ++i;
+    } else {
+      lit += word[i];
+    }
+  }
+  if (!lit.empty() || out.empty()) out += shell_quote(lit);
+  return out;
+}
+
+std::string batch_script(const std::string& host);
+
+// DOS commands the host shell knows under another name.
+const char* internal_command(const std::string& word) {
+  static const std::pair<const char*, const char*> kInternal[] = {
+      {"CD", "cd"},     {"CHDIR", "cd"}, {"DEL", "rm -f --"}, {"ERASE", "rm -f --"},
+      {"TYPE", "cat --"}, {"COPY", "cp --"}, {"EXIT", "exit"}, {"CLS", "clear"},
+      {"MD", "mkdir --"}, {"MKDIR", "mkdir --"}, {"RD", "rmdir --"}, {"RMDIR", "rmdir --"}};
+  for (const auto& [dos_name, host] : kInternal)
+    if (iequal(word, dos_name)) return host;
+  return nullptr;
+}
+
+// One DOS command line as a shell command line.
+std::string translate_line(std::string_view line, bool batch) {
+  std::string out;
+  bool command_start = true;
+  bool redirect = false;
+  size_t i = 0;
+  auto flush_echo = [&](std::string_view rest) {
+    // ECHO prints the rest of its line as it stands.
+    size_t end = rest.find_first_of("<>|");
+    std::string text(rest.substr(0, end));
+    if (!text.empty() && (text[0] == ' ' || text[0] == '.')) text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ' && end != std::string_view::npos) text.pop_back();
+    out += "printf '%s\\r\\n' " + shell_word(text, batch);
+    return end == std::string_view::npos ? rest.size() : end;
+  };
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c == '|' || c == '<' || c == '>') {
+      std::string op(1, c);
+      if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') op = ">>";
+      i += op.size();
+      out += " " + op + " ";
+      command_start = c == '|';
+      redirect = c != '|';
+      continue;
+    }
+    std::string word;
+    bool quoted = false;
+    size_t start = i;
+    while (i < line.size()) {
+      char d = line[i];
+      if (d == '"') {
+        quoted = !quoted;
+      } else if (!quoted && (d == ' ' || d == '\t' || d == '|' || d == '<' || d == '>')) {
+        break;
+      } else {
+        word += d;
+      }
+      ++i;
+    }
+    if (command_start) {
+      command_start = false;
+      std::string bare = word;
+      if (!bare.empty() && bare[0] == '@') bare.erase(0, 1);
+      if (iequal(bare.substr(0, std::min<size_t>(bare.size(), 4)), "ECHO") &&
+          (bare.size() == 4 || bare[4] == '.')) {
+        i = start + (word.size() - bare.size()) + 4 + flush_echo(line.substr(start + (word.size() - bare.size()) + 4));
+        continue;
+      }
+      std::string host = bare.find('%') == std::string::npos ? lookup_command(bare) : "";
+      if (!host.empty() && ends_with_ext(host, ".BAT")) {
+        out += "/bin/sh -c " + shell_quote(batch_script(host)) + " " +
+               shell_quote(dos_path_of_host(host).value_or(host));
+      } else if (!host.empty()) {
+        out += shell_quote(host);
+      } else if (const char* internal = internal_command(bare)) {
+        out += internal;
+      } else {
+        out += shell_word(translate_word(bare), batch);
+      }
+      continue;
+    }
+    if (redirect && iequal(word, "NUL")) {
+      out += "/dev/null";
+    } else {
+      out += " " + shell_word(translate_word(word), batch);
+    }
+    redirect = false;
+  }
+  return out;
+}
+
+// A batch file as a shell script: its lines translated one by one (ECHO OFF, REM and
+// labels dropped), ending where DOS ends a text file (Ctrl-Z).
+std::string batch_script(const std::string& host) {
+  std::ifstream in(host, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  if (size_t z = text.find('\x1A'); z != std::string::npos) text.resize(z);
+  std::string script;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t b = line.find_first_not_of(" \t@");
+    if (b == std::string::npos) continue;
+    std::string_view body = std::string_view(line).substr(b);
+    std::string head = upper(body.substr(0, body.find_first_of(" \t")));
+    if (head == "REM" || body[0] == ':') continue;
+    if (iequal(body, "ECHO OFF") || iequal(body, "ECHO ON")) continue;
+    script += translate_line(body, true) + "\n";
+  }
+  return script;
+}
+
+Error start_error(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return kAccessDenied;
+    case ENOEXEC: return kInvalidFormat;
+    case ENOMEM: case E2BIG: return kInsufficientMemory;
+    default: return kGeneralFailure;
+  }
+}
+
+// Runs a child to its end, as system(3) does: SIGINT and SIGQUIT ignored meanwhile
+// (Ctrl-C at the terminal ends the child, not this program).
+Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
+  struct sigaction ignore {}, old_int, old_quit;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  if (g_release) g_release();
+  pid_t pid = -1;
+  int err = spawn_child(argv, ChildIo{}, pid);
+  int status = 0;
+  if (err == 0)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  if (g_reclaim) g_reclaim();
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (err != 0) return start_error(err);
+  if (WIFSIGNALED(status))
+    exit_value = 0x0100;
+  else
+    exit_value = static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+  return kOk;
+}
+
+bool is_interpreter(std::string_view program) {
+  std::string name = upper(last_component(program));
+  if (name == "COMMAND.COM" || name == "COMMAND") return true;
+  auto comspec = getenv("COMSPEC");
+  std::string a, b;
+  return comspec && full_path(program, a) == kOk && full_path(*comspec, b) == kOk && a == b;
+}
+
+}  // namespace
+
+void set_terminal_handover(void (*release)(), void (*reclaim)()) {
+  g_release = release;
+  g_reclaim = reclaim;
+}
+
+Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value) {
+  exit_value = 0;
+  if (is_interpreter(program)) {
+    std::string_view t = tail;
+    while (!t.empty() && (t[0] == ' ' || t[0] == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    if (t.empty()) return run_child({host_shell()}, exit_value);  // an interactive shell
+    if (t.size() >= 2 && t[0] == '/' && (t[1] == 'C' || t[1] == 'c')) t.remove_prefix(2);
+    return run_child({"/bin/sh", "-c", translate_line(t, false)}, exit_value);
+  }
+  std::string host;
+  bool exists = false;
+  if (Error e = resolve_file(program, host, exists)) return e;
+  if (!exists && (ends_with_ext(program, ".EXE") || ends_with_ext(program, ".COM"))) {
+    // A host program keeps its name without the DOS extension.
+    std::string bare(program.substr(0, program.size() - 4));
+    std::string h;
+    bool e2 = false;
+    if (resolve_file(bare, h, e2) == kOk && e2) {
+      host = h;
+      exists = true;
+    }
+  }
+  if (!exists) return kFileNotFound;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return kFileNotFound;
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  std::vector<std::string> words = split_tail(tail);
+  if (ends_with_ext(host, ".BAT")) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", batch_script(host),
+                                     std::string(program)};
+    for (const auto& w : words) argv.push_back(translate_word(w));
+    return run_child(argv, exit_value);
+  }
+  std::vector<std::string> argv = {host};
+  for (const auto& w : words) argv.push_back(translate_word(w));
+  return run_child(argv, exit_value);
+}
+
+}  // namespace dos

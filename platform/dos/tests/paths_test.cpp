@@ -1,0 +1,173 @@
+#include <climits>
+
+#include "platform/dos/tests/dos_fixture.h"
+
+namespace {
+
+class PathsTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    mkdir("Work/Sub");
+    write_file("Work/Notes.txt", "n");
+    write_file("Work/Sub/deep.dat", "d");
+  }
+};
+
+TEST_F(PathsTest, HostPathMatchesEachComponentWithoutCase) {
+  struct Case {
+    const char* dos;
+    dos::Error error;
+    const char* host;  // below the drive's root
+  } cases[] = {
+      {"C:\\WORK\\NOTES.TXT", dos::kOk, "Work/Notes.txt"},
+      {"c:/work/notes.txt", dos::kOk, "Work/Notes.txt"},
+      {"\\Work\\.\\Sub\\..\\NOTES.txt", dos::kOk, "Work/Notes.txt"},
+      {"C:\\..\\..\\WORK\\NOTES.TXT", dos::kOk, "Work/Notes.txt"},  // `..` stops at the root
+      {"WORK\\\\SUB\\DEEP.DAT", dos::kOk, "Work/Sub/deep.dat"},
+      {"C:\\WORK\\New.Txt", dos::kOk, "Work/New.Txt"},  // a new name keeps its case
+      {"C:\\NOPE\\X.TXT", dos::kPathNotFound, nullptr},
+      {"C:\\WORK\\NOTES.TXT\\X", dos::kPathNotFound, nullptr},  // a file is no directory
+      {"Q:\\WORK", dos::kInvalidDrive, nullptr},
+      {"1:\\WORK", dos::kInvalidDrive, nullptr},
+      {"C:\\WO*K\\X", dos::kPathNotFound, nullptr},
+      {"C:\\WORK\\A|B", dos::kPathNotFound, nullptr},
+      {"C:\\WORK\\...", dos::kPathNotFound, nullptr},
+      {"", dos::kPathNotFound, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(dos::host_path(c.dos, out), c.error) << c.dos;
+    if (c.host) {
+      EXPECT_EQ(out, host(c.host)) << c.dos;
+    }
+  }
+  std::string too_long = "C:\\" + std::string(NAME_MAX + 1, 'A'), out;
+  EXPECT_EQ(dos::host_path(too_long, out), dos::kPathNotFound);
+}
+
+TEST_F(PathsTest, ExactCaseWinsOverOtherCases) {
+  write_file("Work/notes.txt", "lower");
+  std::string out;
+  ASSERT_EQ(dos::host_path("C:\\WORK\\notes.txt", out), dos::kOk);
+  EXPECT_EQ(out, host("Work/notes.txt"));
+  ASSERT_EQ(dos::host_path("C:\\WORK\\Notes.txt", out), dos::kOk);
+  EXPECT_EQ(out, host("Work/Notes.txt"));
+}
+
+TEST_F(PathsTest, FullPathIsCanonicalUpperCase) {
+  ASSERT_EQ(dos::change_directory("C:\\work"), dos::kOk);
+  struct Case {
+    const char* dos;
+    dos::Error error;
+    const char* full;
+  } cases[] = {
+      {"notes.txt", dos::kOk, "C:\\WORK\\NOTES.TXT"},
+      {"sub\\..\\..\\x.txt", dos::kOk, "C:\\X.TXT"},
+      {"C:", dos::kOk, "C:\\WORK"},
+      {"C:\\", dos::kOk, "C:\\"},
+      {"\\..", dos::kOk, "C:\\"},
+      {"C:SUB/deep.dat", dos::kOk, "C:\\WORK\\SUB\\DEEP.DAT"},
+      {"missing.txt", dos::kOk, "C:\\WORK\\MISSING.TXT"},
+      {"nodir\\x.txt", dos::kPathNotFound, ""},
+      {"Q:X", dos::kInvalidDrive, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(dos::full_path(c.dos, out), c.error) << c.dos;
+    if (c.error == dos::kOk) {
+      EXPECT_EQ(out, c.full) << c.dos;
+    }
+  }
+}
+
+TEST_F(PathsTest, SymlinkLoopIsAnErrorNotAHang) {
+  ASSERT_EQ(::symlink("b", host("a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", host("b").c_str()), 0);
+  dos::Handle h;
+  EXPECT_EQ(dos::open("C:\\A", dos::Access::Read, h), dos::kFileNotFound);
+  EXPECT_EQ(dos::open("C:\\A\\X", dos::Access::Read, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::change_directory("C:\\B"), dos::kPathNotFound);
+  dos::FindData fd;
+  EXPECT_EQ(dos::find_first("C:\\A\\*.*", 0, fd), dos::kPathNotFound);
+  ASSERT_EQ(dos::find_first("C:\\*.*", dos::kDirectory, fd), dos::kOk);
+  do EXPECT_NE(fd.name, "a") << "a looping link is no file";
+  while (dos::find_next(fd) == dos::kOk);
+}
+
+TEST_F(PathsTest, CurrentDirectoryFollowsTheProcess) {
+  ASSERT_EQ(dos::change_directory("work\\SUB"), dos::kOk);
+  std::string cwd;
+  ASSERT_EQ(dos::current_directory(0, cwd), dos::kOk);
+  EXPECT_EQ(cwd, "WORK\\SUB");
+  EXPECT_EQ(std::filesystem::current_path(), host("Work/Sub"));
+  ASSERT_EQ(dos::current_directory(3, cwd), dos::kOk);  // 3 = C:
+  EXPECT_EQ(cwd, "WORK\\SUB");
+  EXPECT_EQ(dos::current_directory(4, cwd), dos::kInvalidDrive);
+
+  EXPECT_EQ(dos::change_directory("nowhere"), dos::kPathNotFound);
+  EXPECT_EQ(dos::change_directory("deep.dat"), dos::kPathNotFound);
+  EXPECT_EQ(std::filesystem::current_path(), host("Work/Sub"));
+  ASSERT_EQ(dos::change_directory(".."), dos::kOk);
+  EXPECT_EQ(std::filesystem::current_path(), host("Work"));
+}
+
+TEST_F(PathsTest, DrivesAndCurrentDrive) {
+  mkdir("d-drive/Data");
+  config_.drives['D'] = host("d-drive");
+  boot();
+  EXPECT_EQ(dos::drives(), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(dos::drive_exists(3));
+  EXPECT_FALSE(dos::drive_exists(4));
+  EXPECT_EQ(dos::set_current_drive(4), dos::kInvalidDrive);
+  ASSERT_EQ(dos::change_directory("D:\\DATA"), dos::kOk);  // another drive: cwd unchanged
+  EXPECT_EQ(std::filesystem::current_path(), root_);
+  ASSERT_EQ(dos::set_current_drive(3), dos::kOk);
+  EXPECT_EQ(dos::current_drive(), 3);
+  EXPECT_EQ(std::filesystem::current_path(), host("d-drive/Data"));
+  std::string out;
+  ASSERT_EQ(dos::full_path("x.txt", out), dos::kOk);
+  EXPECT_EQ(out, "D:\\DATA\\X.TXT");
+  // The longest root wins for host paths on two drives.
+  EXPECT_EQ(dos::dos_path_of_host(host("d-drive/Data/y")), "D:\\DATA\\Y");
+}
+
+TEST_F(PathsTest, StartsInTheProcessDirectoryWhenOnTheDrive) {
+  ASSERT_EQ(::chdir(host("Work/Sub").c_str()), 0);
+  boot();
+  std::string cwd;
+  ASSERT_EQ(dos::current_directory(0, cwd), dos::kOk);
+  EXPECT_EQ(cwd, "WORK\\SUB");
+}
+
+TEST_F(PathsTest, HostPathsInDosForm) {
+  EXPECT_EQ(dos::dos_path_of_host(host("Work/Notes.txt")), "C:\\WORK\\NOTES.TXT");
+  EXPECT_EQ(dos::dos_path_of_host(root_), "C:\\");
+  EXPECT_EQ(dos::dos_path_of_host(host("Work/../Work/./x")), "C:\\WORK\\X");
+  EXPECT_EQ(dos::dos_path_of_host("/proc/self"), std::nullopt);
+}
+
+TEST_F(PathsTest, ProgramOutsideTheDrivesGetsDriveZ) {
+  EXPECT_EQ(dos::program_path(), "C:\\BIN\\PROG");
+  char tmpl[] = "/tmp/dos-prog-XXXXXX";
+  std::string other = std::filesystem::canonical(::mkdtemp(tmpl)).string();
+  boot(other + "/Tool");
+  EXPECT_EQ(dos::program_path(), "Z:\\TOOL");
+  EXPECT_TRUE(dos::drive_exists(25));
+  std::filesystem::remove_all(other);
+}
+
+TEST_F(PathsTest, MakeAndRemoveDirectories) {
+  EXPECT_EQ(dos::make_directory("C:\\WORK\\NEW"), dos::kOk);
+  EXPECT_TRUE(std::filesystem::is_directory(host("Work/NEW")));
+  EXPECT_EQ(dos::make_directory("C:\\work\\new"), dos::kAccessDenied);
+  EXPECT_EQ(dos::make_directory("C:\\NOPE\\NEW"), dos::kPathNotFound);
+  EXPECT_EQ(dos::remove_directory("C:\\WORK"), dos::kAccessDenied);  // not empty
+  EXPECT_EQ(dos::remove_directory("C:\\WORK\\NOTES.TXT"), dos::kPathNotFound);
+  ASSERT_EQ(dos::change_directory("C:\\WORK\\SUB"), dos::kOk);
+  EXPECT_EQ(dos::remove_directory("C:\\WORK\\SUB"), dos::kRemoveCurrentDirectory);
+  EXPECT_EQ(dos::remove_directory("..\\new"), dos::kOk);
+  EXPECT_FALSE(exists("Work/NEW"));
+}
+
+}  // namespace
