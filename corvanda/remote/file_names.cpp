@@ -2,9 +2,9 @@
 
 namespace corvanda {
 
-void StripPath(std::string& path) { path = StripPath(std::string_view(path)); }
+void StripPath(std::string& path) { path = NamePart(path); }
 
-std::string StripPath(std::string_view path) {
+std::string NamePart(std::string_view path) {
   size_t cut = path.find_last_of("\\:");
   if (cut == std::string_view::npos) return std::string(path);
   return std::string(path.substr(cut + 1));

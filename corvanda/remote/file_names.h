@@ -8,7 +8,8 @@ namespace corvanda {
 
 // The part of a path after its drive colon and its last backslash, in place.
 void StripPath(std::string& path);
-std::string StripPath(std::string_view path);
+// The same part, as a copy.
+std::string NamePart(std::string_view path);
 
 // A name that cannot be opened as it stands: empty, wildcards, or ending in a colon or
 // backslash (a drive or a directory).

@@ -1,0 +1,25 @@
+// What the menu needs of resident mode at every start: whether the resident pop-up
+// service answers, and the screen stack that every session saves and restores the
+// screen with. Installing and running as a pop-up build on these.
+#pragma once
+#include <cstdint>
+
+namespace corvanda {
+
+// 1 when the resident pop-up service answered at start; set once.
+extern uint16_t ResidentMode;
+
+// INT 2Fh AX=F200h: AL FFh back means the service is there.
+uint16_t ResidentServicePresent();
+// Registration of the pop-up entry with the hot key; 0 on success, -1 on failure.
+int RegisterPopup(uint8_t shift_mask, uint8_t scan_code);
+// INT 2Fh AX=F202h, when the service is there.
+void UnregisterPopup();
+
+// Pushes a copy of the text screen: 0, or -1 when 16 screens are saved already.
+int SaveScreen();
+// Puts the newest saved screen back and pops it.
+void RestoreScreen();
+int SavedScreenCount();
+
+}  // namespace corvanda

@@ -1,0 +1,41 @@
+// The application window: the full-screen frame with the menu bar and the status bar.
+// ShellWindowProc handles the program's commands; ApplicationWindowBehaviour the ones
+// that concern the whole screen, and the window's own messages.
+#pragma once
+#include "platform/toolkit/window.h"
+
+namespace corvanda {
+
+inline constexpr char kApplicationTitle[] = " Duduvu Revide Vodi   Version 1.02";
+inline constexpr char kApplicationName[] = "Corvanda";
+
+// State of the application window of the current session.
+struct ApplicationState {
+  tk::Window window = nullptr;
+  int start_height = 25;           // rows on the screen when the window was created
+  bool alt_pressed = false;
+  bool closing = false;
+  int window_list_position = -1;   // the entry last chosen in the "Windows" dialog
+};
+ApplicationState& App();
+
+int16_t ShellWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2);
+int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2);
+
+// Creates the application window of a session (the whole screen).
+tk::Window CreateApplicationWindow();
+void CloseAllDocuments(tk::Window app);
+
+// Rows of text on the screen now: the BIOS's count on EGA and VGA, else 25.
+int ScreenTextRows();
+
+// Once per program run: the "Display" dialog fitted to the adapter.
+void AdaptDisplayDialog(pc::AdapterKind adapter);
+bool DisplayDialogAdapted();
+
+// The About box.
+void ShowAboutBox();
+extern const char kAboutText[];
+extern const char kAboutTitle[];
+
+}  // namespace corvanda

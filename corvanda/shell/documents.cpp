@@ -1,0 +1,149 @@
+#include "corvanda/shell/documents.h"
+
+#include <map>
+
+#include "corvanda/remote/file_names.h"
+#include "corvanda/remote/message_box.h"
+#include "corvanda/shell/commands.h"
+#include "corvanda/shell/handover.h"
+#include "corvanda/shell/menus.h"
+#include "platform/dos/dos.h"
+#include "platform/toolkit/editbox.h"
+
+namespace corvanda {
+
+int DocumentPositionCounter = 0;
+
+namespace {
+
+// The file path each document window owns, freed with the window.
+std::map<tk::Window, std::string> g_paths;
+
+constexpr uint32_t kDocumentAttributes =
+    tk::kVisible | tk::kShadow | tk::kMovable | tk::kSizable | tk::kVScrollBar |
+    tk::kHScrollBar | tk::kControlBox | tk::kMinMaxBox | tk::kMultiLine | tk::kHasBorder |
+    tk::kHasTitleBar;
+
+int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
+  switch (msg) {
+    case tk::Msg::SetFocus:
+      if (p1) {
+        tk::set_insert_mode(wnd, tk::is_checked(ShellMenuBar, ID_INSERT));
+        tk::set_word_wrap(wnd, tk::is_checked(ShellMenuBar, ID_WRAP));
+      }
+      break;
+    case tk::Msg::Close:
+      DocumentPositionCounter = 0;
+      g_paths.erase(wnd);
+      break;
+    default:
+      break;
+  }
+  return tk::default_proc(wnd, msg, p1, p2);
+}
+
+void LoadDocumentText(tk::Window wnd, const std::string& path) {
+  dos::TextFile file;
+  if (dos::TextFile::open(path, dos::Access::Read, file) != dos::kOk) return;
+  std::string text, line;
+  bool end = false;
+  while (file.read_line(line, end) == dos::kOk) {
+    if (end && line.empty()) break;
+    if (!text.empty()) text += '\n';
+    text += line;
+    if (end) break;
+  }
+  file.close();
+  tk::set_edit_text(wnd, text);
+}
+
+tk::Window CreateDocument(tk::Window app, const std::string& title, int col, int row,
+                          int height, int width) {
+  return tk::create_window(tk::WindowClass::EditBox, title.c_str(), col, row, height, width,
+                           nullptr, app, DocumentWindowProc, kDocumentAttributes);
+}
+
+bool FileExists(const std::string& name) {
+  dos::FindData found;
+  return dos::find_first(name, 0, found) == dos::kOk;
+}
+
+}  // namespace
+
+bool IsDocumentWindow(tk::Window wnd) {
+  return wnd && tk::is_window(wnd) && tk::window_class(wnd) == tk::WindowClass::EditBox &&
+         tk::has_attribute(wnd, tk::kMultiLine);
+}
+
+std::string DocumentPath(tk::Window wnd) {
+  auto it = g_paths.find(wnd);
+  return it == g_paths.end() ? std::string() : it->second;
+}
+
+void OpenDocumentWindow(tk::Window app, const std::string& name) {
+  bool unnamed = name == kUnnamed;
+  if (!unnamed && !FileExists(name)) {
+    Message("Error", name + " is missing.");
+    return;
+  }
+  std::string title = unnamed ? name : NamePart(name);
+  DocumentPositionCounter += 2;
+  if (DocumentPositionCounter == 20) DocumentPositionCounter = 2;
+  tk::show_busy();
+  tk::Window wnd = CreateDocument(app, title, (DocumentPositionCounter - 1) * 2,
+                                  DocumentPositionCounter, 10, 40);
+  if (!unnamed) {
+    g_paths[wnd] = name;
+    LoadDocumentText(wnd, name);
+  }
+  tk::hide_busy();
+  tk::set_focus(wnd);
+}
+
+void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
+  DocumentPositionCounter = 1;
+  tk::show_busy();
+  tk::Window wnd = CreateDocument(app, name, 2, 1, 22, 75);
+  g_paths[wnd] = name;
+  LoadDocumentText(wnd, name);
+  tk::hide_busy();
+  tk::set_focus(wnd);
+}
+
+void SaveDocument(tk::Window, bool) { NotAvailableYet("Saving documents"); }
+void DeleteDocumentFile(tk::Window) { NotAvailableYet("Deleting documents"); }
+void PrintDocument(tk::Window) { NotAvailableYet("Printing"); }
+void RunPrinterSetup() { NotAvailableYet("Printer setup"); }
+void OpenChatWindows(tk::Window) { NotAvailableYet("The chat"); }
+
+namespace {
+void SetActive(uint16_t command, bool active) {
+  if (active)
+    tk::activate_item(ShellMenuBar, command);
+  else
+    tk::deactivate_item(ShellMenuBar, command);
+}
+}  // namespace
+
+void FileMenuPreparation(tk::Window focused, tk::PullDown*) {
+  bool document = IsDocumentWindow(focused);
+  for (uint16_t id : {ID_SAVE, ID_SAVEAS, ID_DELETEFILE, ID_PRINT}) SetActive(id, document);
+}
+
+void SearchMenuPreparation(tk::Window focused, tk::PullDown*) {
+  bool document = IsDocumentWindow(focused);
+  for (uint16_t id : {ID_SEARCH, ID_REPLACE, ID_SEARCHNEXT}) SetActive(id, document);
+}
+
+void EditMenuPreparation(tk::Window focused, tk::PullDown*) {
+  for (uint16_t id : {ID_CUT, ID_COPY, ID_CLEAR, ID_DELETETEXT, ID_PARAGRAPH, ID_PASTE, ID_UNDO})
+    SetActive(id, false);
+  if (!IsDocumentWindow(focused)) return;
+  bool marked = tk::marked_block(focused).marked();
+  for (uint16_t id : {ID_CUT, ID_COPY, ID_CLEAR, ID_DELETETEXT}) SetActive(id, marked);
+  SetActive(ID_PARAGRAPH, true);
+  SetActive(ID_PASTE, !tk::has_attribute(focused, tk::kReadOnly) && tk::clipboard_has_text());
+  SetActive(ID_UNDO, tk::can_undo(focused));
+}
+
+}  // namespace corvanda

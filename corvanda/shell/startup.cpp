@@ -1,0 +1,164 @@
+#include "corvanda/shell/startup.h"
+
+#include <cctype>
+
+#include "corvanda/remote/message_box.h"
+#include "corvanda/remote/resident.h"
+#include "corvanda/remote/transfer_file.h"
+#include "corvanda/shell/application_window.h"
+#include "corvanda/shell/commands.h"
+#include "corvanda/shell/dialogs.h"
+#include "corvanda/shell/documents.h"
+#include "corvanda/shell/menus.h"
+#include "corvanda/shell/options.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/ports.h"
+#include "platform/toolkit/boxes.h"
+#include "platform/toolkit/files.h"
+#include "platform/toolkit/menu.h"
+
+namespace corvanda {
+
+namespace {
+
+ProgramState g_program;
+
+bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+void WaitForTickChange() {
+  uint16_t start = bios::peek16(bios::kTimerTicks);
+  while (bios::peek16(bios::kTimerTicks) == start) pc::clock::wait_ms(1);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+  return i == a.size() && !b[i];
+}
+
+// Argument 1: the element after the argument cursor.
+const std::string* ArgumentOne() {
+  size_t at = g_program.argument_cursor + 1;
+  return at < g_program.arguments.size() ? &g_program.arguments[at] : nullptr;
+}
+
+void ProcessCommandLine(tk::Window app) {
+  ProgramState& p = g_program;
+  const std::string* first = ArgumentOne();
+  if (!first || p.argument_count <= 1) return;
+  if (EqualsIgnoringCase(*first, "CHAT")) {
+    OpenChatWindows(app);
+    p.argument_count = 0;
+    return;
+  }
+  if (p.argument_count == 2 && first->find('*') == std::string::npos) {
+    p.single_document = true;
+    return;
+  }
+  while (p.argument_count > 1) {
+    const std::string* argument = ArgumentOne();
+    if (!argument) break;
+    ExpandDocumentArguments(app, *argument);
+    --p.argument_count;
+    ++p.argument_cursor;
+    if (dos::free_memory() < kLowMemory) {
+      Message("Limited RAM", "Under 15,000 bytes free.");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+ProgramState& Program() { return g_program; }
+const std::string& ProgramPath() { return g_program.program_path; }
+
+void SoundBeep() {
+  WaitForTickChange();
+  ports::out8(0x43, 0xB6);  // PIT channel 2, square wave
+  ports::out8(0x42, 0x9C);  // divisor 2E9Ch: about 100 Hz
+  ports::out8(0x42, 0x2E);
+  ports::out8(0x61, uint8_t(ports::in8(0x61) | 0x03));  // speaker on
+  WaitForTickChange();
+  ports::out8(0x61, uint8_t(ports::in8(0x61) & ~0x03));
+}
+
+int ProgramEntry(const dos::ProgramArgs& args) {
+  std::vector<std::string> arguments(args.argv, args.argv + args.argc);
+  return ProgramEntry(arguments, dos::program_path());
+}
+
+int ProgramEntry(const std::vector<std::string>& arguments, const std::string& program_path) {
+  if (!IsTextMode(bios::video_mode() & 0x7F)) {
+    SoundBeep();
+    return kExitGraphicsScreen;
+  }
+  g_program = ProgramState{};
+  g_program.argument_count = int16_t(arguments.size());
+  g_program.arguments = arguments;
+  g_program.program_path = program_path;
+  SetHomeDirectory(program_path);
+  ResidentMode = ResidentServicePresent();
+  if (!ResidentMode) {
+    RunMenuSession();
+    return kExitNormal;
+  }
+  MoveUnloadOverDosShell();
+  dos::write_stdout("  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -\n");
+  RegisterPopup(0x04, 0x0C);  // Ctrl and the "-" key; the answer does not matter
+  return kExitNormal;
+}
+
+void RunMenuSession() {
+  ProgramState& p = g_program;
+  if (!tk::init_message_system()) {
+    ErrorMessage(" Message system setup failed. ");
+    dos::terminate(kExitMessageSystem);
+  }
+  tk::set_system_menu(&WindowSystemMenu);
+  tk::set_box_dialogs({&MsgBoxDialog, &SliderBoxDialog, &SearchTextDialog, &ReplaceTextDialog});
+
+  p.saved_cursor_col = bios::cursor_col();
+  p.saved_cursor_row = bios::cursor_row();
+  SaveScreen();
+
+  if (!LoadOptions(p.program_path)) Options().record.screen_lines = uint16_t(ScreenTextRows());
+
+  tk::Window app = CreateApplicationWindow();
+  ProcessCommandLine(app);
+  CutFileMenu();
+  tk::set_focus(app);
+  if (p.single_document) {
+    if (const std::string* name = ArgumentOne()) OpenLargeDocumentWindow(app, *name);
+  }
+  while (tk::dispatch_message()) {
+  }
+  EndMenuSession();
+}
+
+void EndMenuSession() {
+  if (!ResidentMode) {
+    const std::string& path = TransferFiles().TransferFilePath;
+    uint8_t attributes;
+    if (dos::get_attributes(path, attributes) == dos::kOk) dos::remove(path);
+  }
+  tk::end_message_system();
+  RestoreScreen();
+  bios::set_cursor(g_program.saved_cursor_col, g_program.saved_cursor_row);
+}
+
+void ExpandDocumentArguments(tk::Window app, const std::string& argument) {
+  std::string directory, pattern;
+  if (!tk::complete_path(argument, directory, pattern)) return;
+  dos::FindData found;
+  if (tk::find_first_asking(pattern, 0, found) != dos::kOk) return;
+  do {
+    OpenDocumentWindow(app, directory + found.name);
+    if (dos::free_memory() < kLowMemory) return;
+  } while (dos::find_next(found) == dos::kOk);
+}
+
+}  // namespace corvanda
