@@ -1,0 +1,205 @@
+// Running the program: the command line as prepared, direct start or the command
+// interpreter, the swap file of -S, and the script kept safe when the runner stops.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace wizard_test {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+struct Fixture {
+  Drive d;
+  explicit Fixture(const std::string& run, const std::string& response = "A.TXT\r\n",
+                   const std::string& script = "send myletter\r\n") {
+    d.write("WORK/ZEDI.INI", "[CONTROLLER]\r\nRUN " + run +
+                                 "\r\nFILE LOGIN.SCR\r\nRESP RESP.TXT\r\nEXCH myletter\r\n");
+    d.write("WORK/RESP.TXT", response);
+    d.write("WORK/LOGIN.SCR", script);
+  }
+  std::map<std::string, std::string> path(const std::string& dirs) const {
+    return {{"PATH", dirs + ":/usr/bin:/bin"}};
+  }
+};
+
+TEST(WizardRun, FindingTheProgram) {
+  struct Case {
+    std::string run;      // the RUN instruction
+    std::string where;    // where the stand-in lies
+    bool on_path;         // UTIL is on PATH
+    std::string args;     // what the program got
+  };
+  const Case cases[] = {
+      // Found in the start directory: the command gets the full name.
+      {"COMM.EXE LOGIN.SCR", "WORK/COMM.EXE", false, "LOGIN.SCR"},
+      // A word without an extension goes to the interpreter, which finds COMM.EXE.
+      {"COMM LOGIN.SCR", "WORK/COMM.EXE", false, "LOGIN.SCR"},
+      // Only on PATH: SearchPath finds a single word, RunCommand a word with parameters.
+      {"COMM.EXE", "UTIL/COMM.EXE", true, ""},
+      {"COMM.EXE LOGIN.SCR -x", "UTIL/COMM.EXE", true, "LOGIN.SCR -x"},
+      {"COMM LOGIN.SCR", "UTIL/COMM.EXE", true, "LOGIN.SCR"},
+      {"C:\\UTIL\\COMM.EXE LOGIN.SCR", "UTIL/COMM.EXE", false, "LOGIN.SCR"},
+      // A batch file runs through the interpreter.
+      {"GO.BAT LOGIN.SCR", "WORK/GO.BAT", false, "LOGIN.SCR"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.run);
+    f.d.install_stand_in(c.where);
+    Result r = f.d.run({}, "WORK", c.on_path ? f.path(f.d.host("UTIL")) : std::map<std::string, std::string>{});
+    EXPECT_EQ(r.status, 0) << c.run << r.out << r.err;
+    auto runs = f.d.runs();
+    ASSERT_EQ(runs.size(), 1u) << c.run << r.out << r.err;
+    EXPECT_NE(runs[0].find("args:" + c.args + "\n"), std::string::npos) << c.run << runs[0];
+  }
+}
+
+TEST(WizardRun, RedirectionGoesThroughTheInterpreter) {
+  Fixture f("COMM.EXE LOGIN.SCR > OUT.TXT");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  Result r = f.d.run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(f.d.runs().size(), 1u);
+  EXPECT_TRUE(f.d.exists("WORK/OUT.TXT"));
+}
+
+TEST(WizardRun, AMissingProgramIsTheInterpretersBusiness) {
+  Fixture f("NOSUCH LOGIN.SCR");
+  Result r = f.d.run({});
+  // The interpreter reports it and returns its code; the runner goes on and ends with it.
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, 255);
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+}
+
+TEST(WizardSwap, TheSwapFileExistsOnlyWhileTheProgramRuns) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string dir;  // where the swap file goes, relative to C:
+  };
+  Drive probe;  // for the host paths of TEMP
+  const Case cases[] = {
+      {{{"TEMP", "@ROOT@/TMP"}}, "TMP/"},
+      {{{"TEMP", "@ROOT@/TMP/"}}, "TMP/"},
+      {{}, ""},                          // no TEMP: the root of the current drive
+      {{{"TEMP", "@ROOT@/NOWHERE"}}, ""},  // TEMP's directory does not exist
+  };
+  for (const Case& c : cases) {
+    Fixture f("COMM.EXE LOGIN.SCR", "LISTSWAP.TXT\r\nRC0.TXT\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    f.d.mkdir("TMP");
+    std::map<std::string, std::string> env;
+    for (auto [k, v] : c.env) env[k] = v.replace(0, 6, f.d.root);
+    Result r = f.d.run(words("-S"), "WORK", env);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    auto runs = f.d.runs();
+    ASSERT_EQ(runs.size(), 2u) << r.out << r.err;
+    EXPECT_NE(runs[0].find("swap:SWAP000.TMP\n"), std::string::npos) << c.dir << runs[0];
+    EXPECT_FALSE(f.d.exists(c.dir + "SWAP000.TMP"));
+    // The record came back from the swap file: the second run is as the first.
+    EXPECT_NE(runs[1].find("script:\nsend RC0.TXT\n"), std::string::npos) << runs[1];
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+  }
+}
+
+TEST(WizardSwap, NumbersCountUpToAFreeName) {
+  Fixture f("COMM.EXE LOGIN.SCR", "LISTSWAP.TXT\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  f.d.write("SWAP000.TMP", "someone else's");
+  Result r = f.d.run(words("-s"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(f.d.runs().size(), 1u);
+  EXPECT_NE(f.d.runs()[0].find("swap:SWAP001.TMP\n"), std::string::npos) << f.d.runs()[0];
+  EXPECT_FALSE(f.d.exists("SWAP001.TMP"));
+  EXPECT_EQ(f.d.read("SWAP000.TMP"), "someone else's");
+}
+
+TEST(WizardSwap, NoFreeNameMeansNoRun) {
+  Fixture f("COMM.EXE LOGIN.SCR");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  for (int n = 0; n < 1000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SWAP%03d.TMP", n);
+    f.d.write(name, "");
+  }
+  Result r = f.d.run(words("-S"));
+  EXPECT_TRUE(f.d.runs().empty());
+  EXPECT_EQ(r.out, kCrLf + "Unable to write the swap file C:\\SWAP999.TMP");
+  EXPECT_EQ(r.status, 80);  // termination type 2, DOS error 80 (file exists)
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+}
+
+TEST(WizardSwap, ALostSwapFileEndsWith187AndTheScriptIsRestored) {
+  Fixture f("COMM.EXE LOGIN.SCR", "DROPSWAP.TXT\r\nRC0.TXT\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  Result r = f.d.run(words("-S"));
+  EXPECT_EQ(r.status, 187);
+  EXPECT_NE(r.err.find("SWAP000.TMP"), std::string::npos) << r.err;
+  EXPECT_EQ(f.d.runs().size(), 1u);
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+}
+
+TEST(WizardMend, AProgramThatCannotStartIsFatalAndTheScriptIsRestored) {
+  Fixture f("COMM.EXE LOGIN.SCR", "A.TXT\r\n", "  send myletter\r\n");
+  f.d.write("WORK/COMM.EXE", "not a program");
+  chmod(f.d.host("WORK/COMM.EXE").c_str(), 0644);
+  Result r = f.d.run({});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find("DOS error"), std::string::npos) << r.err;
+  EXPECT_EQ(f.d.read("WORK/WORK.SCR"), "send A.TXT\r\n");  // it had been rewritten
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "  send myletter\r\n");
+}
+
+TEST(WizardMend, SignalsToTheRunnerRestoreTheScript) {
+  for (auto [name, status] : {std::pair{"TERMPARENT", 128 + SIGTERM}, {"HUPPARENT", 128 + SIGHUP}}) {
+    Fixture f("COMM.EXE LOGIN.SCR", std::string(name) + ".TXT\r\nRC0.TXT\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, status) << name;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n") << name;
+  }
+}
+
+TEST(WizardMend, CtrlCWhileAProgramRunsEndsOnlyThatProgram) {
+  // SIGINT at the runner during a run is ignored, as Ctrl-C at a DOS prompt would
+  // reach only the program; the loop goes on.
+  Fixture f("COMM.EXE LOGIN.SCR", "INTPARENT.TXT\r\nRC0.TXT\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  Result r = f.d.run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(f.d.runs().size(), 2u);
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+}
+
+TEST(WizardMend, AScriptThatIsItsOwnBackupIsNeverRewritten) {
+  Drive d;
+  d.write("WORK/ZEDI.INI",
+          "[CONTROLLER]\r\nRUN COMM.EXE X.BAK\r\nFILE X.BAK\r\nRESP RESP.TXT\r\nEXCH myletter\r\n");
+  d.write("WORK/RESP.TXT", "A.TXT\r\n");
+  d.write("WORK/X.BAK", "send myletter\r\n");
+  d.install_stand_in("WORK/COMM.EXE");
+  Result r = d.run({});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find("X.BAK"), std::string::npos) << r.err;
+  EXPECT_TRUE(d.runs().empty());
+  EXPECT_EQ(d.read("WORK/X.BAK"), "send myletter\r\n");
+}
+
+TEST(WizardHome, EndsWhereTheSetupFileWasOrBesideTheRunner) {
+  // Without ZEDI.INI in the start directory the home is the runner's own directory;
+  // returning there works either way (no message).
+  Fixture f("COMM.EXE LOGIN.SCR");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  f.d.write("WORK/OTHER.INI", "[CONTROLLER]\r\nRUN COMM.EXE LOGIN.SCR\r\nFILE LOGIN.SCR\r\n"
+                              "RESP RESP.TXT\r\n");
+  std::filesystem::remove(f.d.host("WORK/ZEDI.INI"));
+  Result r = f.d.run(words("-I OTHER.INI"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kCrLf + "Using the OTHER.INI setup file.");
+}
+
+}  // namespace
+}  // namespace wizard_test
