@@ -24,6 +24,10 @@ class Display {
   virtual void finish(TextScreen& screen, int exit_status) = 0;
   // Whether the display can show a screen of this size (a terminal too small cannot).
   virtual bool fits(int cols, int rows) const = 0;
+  // A child program takes over the terminal (a DOS shell): the terminal goes back to
+  // its normal screen until resume(), which redraws the whole screen.
+  virtual void suspend() {}
+  virtual void resume(TextScreen&) {}
 };
 
 class NullDisplay final : public Display {

@@ -10,7 +10,9 @@
 namespace screen {
 
 struct ScriptStep {
-  enum class Kind : uint8_t { Input, Snap };
+  // Wait: only time passes (a `Wait` after the last key: its time is due before the
+  // script counts as ended).
+  enum class Kind : uint8_t { Input, Snap, Wait };
   Kind kind = Kind::Input;
   InputEvent event;          // for Input
   uint64_t wait_ms = 0;      // Wait(ms) time before this step is due, after the previous one was taken

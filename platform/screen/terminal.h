@@ -12,10 +12,25 @@
 
 namespace screen {
 
+struct TerminalOptions {
+  int out_fd = 1;
+  // A program that ends (qdsetup, portinfo): after leaving the alternate screen, its
+  // last screen is printed as text into the normal screen, so it stays readable.
+  bool keep_final_screen = false;
+  // Attribute bit 7 as a bright background (as with blinking switched off on the
+  // adapter) rather than blinking text.
+  bool blink_as_bright_background = false;
+};
+
 // A display on the terminal behind the given file descriptors (standard output and
 // input by default). `error` says why there is none (no terminal, no terminfo entry).
 std::unique_ptr<Display> make_terminal_display(std::string& error);
+std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, std::string& error);
 // The screen log of a headless run; `path` empty gives a headless display without a log.
+// The first form returns nullptr with `error` when the log cannot be created; the
+// second says so on standard error and goes on without a log.
+std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes,
+                                               std::string& error);
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes);
 
 // Keys and mouse from the terminal; reads standard input in raw mode while it exists.
@@ -23,14 +38,34 @@ class TerminalInput {
  public:
   virtual ~TerminalInput() = default;
   // Waits at most `timeout_ms` (negative: for ever) for the next event.
+  // nullopt also when the terminal is gone (hung up): then `closed()` is true.
   virtual std::optional<InputEvent> next(int timeout_ms) = 0;
+  virtual bool closed() const = 0;
+  // A child program takes over the terminal: its modes go back to what they were
+  // (cooked, no mouse reports, no extended keys) until resume().
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
 };
+
+struct TerminalInputOptions {
+  int in_fd = 0, out_fd = 1;
+  bool mouse = true;           // ask for mouse reports (1000/1002/1006)
+  bool extended_keys = true;   // ask for the kitty protocol, else xterm modifyOtherKeys
+};
+// nullptr when standard input is not a terminal.
 std::unique_ptr<TerminalInput> make_terminal_input();
+std::unique_ptr<TerminalInput> make_terminal_input(const TerminalInputOptions& options);
 
 // The decoder under TerminalInput, apart from I/O: answers Match (event set, `used`
-// bytes consumed), NotMine (the first byte is no sequence it knows; taken as a plain
-// key by the caller) or Partial (more bytes needed; the escape timer decides).
-enum class DecodeResult { Match, NotMine, Partial };
+// bytes consumed), NotMine (the first byte starts nothing the decoder knows, such as a
+// stray UTF-8 continuation byte; the caller drops it), Partial (more bytes needed;
+// the escape timer decides) or Ignored (`used` bytes form a complete sequence that
+// carries no PC event: a key release, a terminal's reply, the mouse wheel).
+enum class DecodeResult { Match, NotMine, Partial, Ignored };
 DecodeResult decode_terminal_input(std::string_view bytes, InputEvent& event, size_t& used);
+// The same once the escape timer has run out: what would be Partial is taken as it
+// stands (a lone ESC is the Esc key, ESC O is Alt+Shift+O).
+DecodeResult decode_terminal_input(std::string_view bytes, InputEvent& event, size_t& used,
+                                   bool timer_expired);
 
 }  // namespace screen

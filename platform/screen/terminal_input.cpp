@@ -1,0 +1,182 @@
+// Keys and mouse from the real terminal: raw mode, the escape timer, and the reports
+// the terminal is asked for (mouse, kitty keyboard protocol or modifyOtherKeys).
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "platform/screen/terminal.h"
+#include "platform/screen/terminal_restore.h"
+
+namespace screen {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A lone ESC (or the start of a sequence) that stays alone this long is the Esc key.
+constexpr int kEscapeTimeoutMs = 50;
+// How long the terminal may take to answer the keyboard-protocol query at start.
+constexpr int kQueryTimeoutMs = 300;
+
+// kitty flags: disambiguate 1, event types 2, all keys as escapes 8 (bare Alt
+// presses and releases need 2 and 8).
+constexpr std::string_view kKittyPush = "\x1b[>11u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;2m";
+constexpr std::string_view kModifyOtherKeysOff = "\x1b[>4m";
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+class TtyInput final : public TerminalInput {
+ public:
+  TtyInput(const TerminalInputOptions& options, const termios& saved) : opt_(options), saved_(saved) {
+    start();
+    detect_kitty();
+    send(on_);
+  }
+  ~TtyInput() override { stop(); }
+
+  std::optional<InputEvent> next(int timeout_ms) override {
+    auto deadline = timeout_ms < 0 ? Clock::time_point::max()
+                                   : Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+      if (!buffer_.empty()) {
+        bool expired = partial_since_ && Clock::now() >= *partial_since_ + std::chrono::milliseconds(kEscapeTimeoutMs);
+        InputEvent event;
+        size_t used = 0;
+        DecodeResult r = decode_terminal_input(buffer_, event, used, expired || closed_);
+        if (r != DecodeResult::Partial) {
+          partial_since_.reset();
+          buffer_.erase(0, r == DecodeResult::NotMine ? 1 : used);
+          if (r == DecodeResult::Match) return event;
+          continue;
+        }
+        if (!partial_since_) partial_since_ = Clock::now();
+      }
+      if (closed_) return std::nullopt;
+      // Wait for bytes, for the escape timer, or for the caller's time limit.
+      auto until = deadline;
+      if (partial_since_) until = std::min(until, *partial_since_ + std::chrono::milliseconds(kEscapeTimeoutMs));
+      int wait_ms = -1;
+      if (until != Clock::time_point::max()) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        wait_ms = int(std::max<long long>(0, std::min<long long>(left, 1 << 30)));
+      }
+      // Time up: a sequence still incomplete waits for the next call.
+      if (!read_some(wait_ms) && Clock::now() >= deadline) return std::nullopt;
+    }
+  }
+
+  bool closed() const override { return closed_; }
+
+  void suspend() override { stop(); }
+  void resume() override {
+    if (active_) return;
+    start();
+    send(on_);
+  }
+
+ private:
+  // Raw mode and the restore part; the reports are asked for by the caller.
+  void start() {
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(opt_.in_fd, TCSANOW, &raw);  // keys typed ahead are kept
+    active_ = true;
+    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
+  }
+
+  void stop() {
+    if (!active_) return;
+    active_ = false;
+    terminal_restore::set_input_part(opt_.out_fd, "", nullptr);
+    send(off_);
+    tcsetattr(opt_.in_fd, TCSADRAIN, &saved_);
+  }
+
+  // Asks whether the terminal speaks the kitty keyboard protocol: its answer to
+  // CSI ? u comes before the answer to the device-attributes request CSI c, which
+  // every terminal gives. Keys typed meanwhile stay in the buffer.
+  void detect_kitty() {
+    bool kitty = false;
+    if (opt_.extended_keys) {
+      send("\x1b[?u\x1b[c");
+      auto deadline = Clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
+      while (Clock::now() < deadline) {
+        size_t da = buffer_.find("\x1b[?");
+        bool answered = false;
+        while (da != std::string::npos) {
+          size_t end = da + 3;
+          while (end < buffer_.size() && ((buffer_[end] >= '0' && buffer_[end] <= '9') || buffer_[end] == ';')) ++end;
+          if (end < buffer_.size() && buffer_[end] == 'u') kitty = true;
+          if (end < buffer_.size() && buffer_[end] == 'c') answered = true;
+          da = buffer_.find("\x1b[?", end);
+        }
+        if (answered) break;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (!read_some(int(std::max<long long>(left, 0))) && closed_) break;
+      }
+    }
+    on_ = std::string(opt_.mouse ? kMouseOn : "");
+    off_ = std::string(opt_.mouse ? kMouseOff : "");
+    if (opt_.extended_keys) {
+      on_ += kitty ? kKittyPush : kModifyOtherKeysOn;
+      off_ = std::string(kitty ? kKittyPop : kModifyOtherKeysOff) + off_;
+    }
+    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
+  }
+
+  // Reads what is there within `wait_ms`; false when nothing came.
+  bool read_some(int wait_ms) {
+    pollfd p{opt_.in_fd, POLLIN, 0};
+    int r = poll(&p, 1, wait_ms);
+    if (r < 0) {
+      if (errno == EINTR) terminal_restore::run_resize_hook();
+      return false;
+    }
+    if (r == 0) return false;
+    char bytes[4096];
+    ssize_t n = read(opt_.in_fd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n <= 0) {
+      closed_ = true;  // end of file or EIO: the terminal hung up
+      return false;
+    }
+    buffer_.append(bytes, size_t(n));
+    return true;
+  }
+
+  void send(std::string_view s) {
+    while (!s.empty()) {
+      ssize_t n = write(opt_.out_fd, s.data(), s.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      s.remove_prefix(size_t(n));
+    }
+  }
+
+  TerminalInputOptions opt_;
+  termios saved_;
+  bool active_ = false;
+  bool closed_ = false;
+  std::string on_, off_;
+  std::string buffer_;
+  std::optional<Clock::time_point> partial_since_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalInput> make_terminal_input(const TerminalInputOptions& options) {
+  termios saved;
+  if (!isatty(options.in_fd) || tcgetattr(options.in_fd, &saved) != 0) return nullptr;
+  return std::make_unique<TtyInput>(options, saved);
+}
+
+std::unique_ptr<TerminalInput> make_terminal_input() { return make_terminal_input(TerminalInputOptions{}); }
+
+}  // namespace screen

@@ -1,0 +1,28 @@
+// Internal to platform/screen: what puts the terminal back as it was, kept ready for
+// a signal handler (a crash cannot build strings). The display and the input each
+// register their part; exit, SIGTERM, SIGHUP, SIGINT and the crash signals write
+// them, reset the terminal modes and let the signal go on.
+#pragma once
+#include <termios.h>
+
+#include <string_view>
+
+namespace screen::terminal_restore {
+
+// The bytes that undo the display's modes (alternate screen, autowrap, cursor, SGR),
+// written last; empty when the display is not active.
+void set_display_part(int fd, std::string_view bytes);
+// The bytes that undo the input's modes (mouse reports, extended keys), written
+// first, and the terminal modes to put back; `modes` nullptr when none are changed.
+void set_input_part(int fd, std::string_view bytes, const termios* modes);
+// Writes both parts and puts the modes back (once; the parts are then cleared).
+void restore_now();
+
+// SIGWINCH arrived since the last call.
+bool take_resize();
+// Called by the input's wait when the terminal was resized, so the display redraws
+// even while the program waits for a key.
+void set_resize_hook(void (*hook)(void*), void* context);
+void run_resize_hook();
+
+}  // namespace screen::terminal_restore

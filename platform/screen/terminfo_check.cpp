@@ -1,0 +1,33 @@
+// Whether TERM names a terminal with a terminfo entry that can address the cursor.
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// Not in namespace screen: curses declares a `struct screen` of its own.
+namespace screen_terminfo {
+
+bool terminal_type_usable(std::string& error) {
+  const char* term = getenv("TERM");
+  if (!term || !*term || strcmp(term, "dumb") == 0) {
+    error = std::string("the terminal type (TERM=") + (term ? term : "") + ") cannot show a full screen";
+    return false;
+  }
+  int status = 0;
+  if (setupterm(term, -1, &status) != OK) {
+    error = std::string("no terminfo entry for TERM=") + term;
+    return false;
+  }
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    error = std::string("the terminal (TERM=") + term + ") cannot position the cursor";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace screen_terminfo
