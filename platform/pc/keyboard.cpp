@@ -1,0 +1,320 @@
+// The keyboard: input events from the key script or the terminal pass through INT 09h
+// (port 60h holding the make code, the shift flags set first); the default handler
+// puts the keys in the BIOS buffer, from which the keyboard services take them.
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine_state.h"
+#include "platform/pc/ports.h"
+
+namespace pc {
+
+void mouse_event(const screen::MouseEvent& event);  // mouse.cpp
+
+namespace {
+
+inline constexpr uint64_t kIdlePollLimitUs = 5'000'000;  // polling with no key left ends the run
+inline constexpr uint64_t kPollStepUs = 1000;            // virtual time per empty poll
+
+uint16_t buffer_start() { return bios::peek16(0x80); }
+uint16_t buffer_end() { return bios::peek16(0x82); }
+uint16_t buffer_next(uint16_t at) {
+  at = uint16_t(at + 2);
+  return at >= buffer_end() ? buffer_start() : at;
+}
+
+bool buffer_empty() { return bios::peek16(bios::kKeyBufferHead) == bios::peek16(bios::kKeyBufferTail); }
+
+// Puts a key at the tail; false when the buffer is full (the key is lost, as on a PC).
+bool buffer_put(const screen::KeyPress& key) {
+  uint16_t tail = bios::peek16(bios::kKeyBufferTail);
+  uint16_t next = buffer_next(tail);
+  if (next == bios::peek16(bios::kKeyBufferHead)) return false;
+  bios::poke16(tail, key.code());
+  machine().keyboard.buffered[tail] = key;
+  bios::poke16(bios::kKeyBufferTail, next);
+  ++machine().keyboard.keys_put;
+  return true;
+}
+
+std::optional<screen::KeyPress> buffer_get(bool consume) {
+  if (buffer_empty()) return std::nullopt;
+  KeyboardState& k = machine().keyboard;
+  uint16_t head = bios::peek16(bios::kKeyBufferHead);
+  uint16_t code = bios::peek16(head);
+  screen::KeyPress key{uint8_t(code >> 8), uint8_t(code), 0, uint8_t(bios::shift_flags() & 0x0F)};
+  auto it = k.buffered.find(head);
+  // A program may have stuffed the buffer itself; only a matching record is ours.
+  if (it != k.buffered.end() && it->second.code() == code) key = it->second;
+  if (consume) {
+    if (it != k.buffered.end()) k.buffered.erase(it);
+    bios::poke16(bios::kKeyBufferHead, buffer_next(head));
+    ++k.keys_taken;
+  }
+  return key;
+}
+
+void set_shift_bits(uint8_t modifiers) {
+  bios::poke8(bios::kShiftFlags, uint8_t((bios::peek8(bios::kShiftFlags) & 0xF0) | (modifiers & 0x0F)));
+}
+
+// Raises IRQ 1 and lets it in as the BIOS would while it waits for a key, with
+// interrupts enabled; the caller's interrupt flag comes back afterwards.
+void keyboard_interrupt(uint8_t port60) {
+  Machine& m = machine();
+  m.speaker.last_make = port60;
+  m.speaker.output_full = true;
+  interrupts::set_irq_line(1, true);
+  interrupts::set_irq_line(1, false);
+  bool was_enabled = interrupts::enabled();
+  interrupts::enable();
+  interrupts::window();
+  if (!was_enabled) interrupts::disable();
+}
+
+bool has_input(bool keys_only) {
+  return !buffer_empty() || (!keys_only && !machine().keyboard.pending.empty());
+}
+
+[[noreturn]] void input_ended() {
+  Machine& m = machine();
+  bool script_like = m.keyboard.source == KeyboardState::Source::Script || m.display_is_headless;
+  end_run(125, script_like ? "key script ended" : "input ended");
+}
+
+uint64_t step_due_us() {
+  const ScriptState& s = machine().keyboard.script;
+  return s.last_taken_us + s.steps[s.next].wait_ms * 1000;
+}
+
+void take_step() {
+  Machine& m = machine();
+  ScriptState& s = m.keyboard.script;
+  screen::ScriptStep step = s.steps[s.next++];
+  s.last_taken_us = clock::now_us();
+  if (step.kind == screen::ScriptStep::Kind::Snap) {
+    m.display->snap(m.screen);
+  } else {
+    deliver_input(step.event);
+  }
+}
+
+void wait_until(uint64_t when_us) {
+  uint64_t now = clock::now_us();
+  if (when_us > now) clock::wait_us(when_us - now);
+}
+
+// The terminal's input, opened on the first wait for a key so that a console program
+// leaves the terminal alone until it asks for one.
+screen::TerminalInput* terminal_input() {
+  KeyboardState& k = machine().keyboard;
+  if (!k.terminal && !k.terminal_failed) {
+    k.terminal = screen::make_terminal_input();
+    if (!k.terminal) k.terminal_failed = true;
+  }
+  return k.terminal.get();
+}
+
+// Waits until an input is there (a key in the buffer, or for wait_input any event) or
+// the deadline passes. `timed`: a wait with its own limit, which runs its time out
+// when the input has ended instead of ending the run.
+bool block_for_input(bool keys_only, std::optional<uint64_t> deadline_us, bool timed) {
+  Machine& m = machine();
+  m.keyboard.idle_poll_since.reset();
+  for (;;) {
+    interrupts::window();
+    if (has_input(keys_only)) return true;
+    if (deadline_us && clock::now_us() >= *deadline_us) return false;
+    m.display->input_wait(m.screen);
+    KeyboardState& k = m.keyboard;
+    screen::TerminalInput* terminal = nullptr;
+    if (k.source == KeyboardState::Source::Terminal) terminal = terminal_input();
+    bool script = k.source == KeyboardState::Source::Script;
+    bool ended = script ? k.script.next >= k.script.steps.size() : !terminal;
+    if (ended) {
+      if (!timed || !deadline_us) input_ended();
+      wait_until(*deadline_us);
+      return has_input(keys_only);
+    }
+    if (script) {
+      uint64_t due = step_due_us();
+      if (deadline_us && *deadline_us < due) {
+        wait_until(*deadline_us);
+        return has_input(keys_only);
+      }
+      wait_until(due);
+      take_step();
+      continue;
+    }
+    // The terminal: wait for its input no longer than until the next timer, so the
+    // tick and the devices keep time while nothing is typed.
+    uint64_t now = clock::now_us();
+    std::optional<uint64_t> until = deadline_us;
+    if (auto next = next_timer_us(); next && (!until || *next < *until)) until = *next;
+    int timeout_ms = -1;
+    if (until) timeout_ms = *until > now ? int((*until - now + 999) / 1000) : 0;
+    std::optional<screen::InputEvent> event = terminal->next(timeout_ms);
+    if (event) {
+      deliver_input(*event);
+    } else if (clock::is_virtual() && until) {
+      wait_until(*until);
+    }
+  }
+}
+
+// One poll: takes a step that is due (or a pending terminal event) and reports whether
+// input is there. An empty poll lets 1 ms pass on a virtual clock.
+bool poll_for_input(bool keys_only) {
+  Machine& m = machine();
+  interrupts::window();
+  KeyboardState& k = m.keyboard;
+  if (!has_input(keys_only)) {
+    if (k.source == KeyboardState::Source::Script) {
+      while (!has_input(keys_only) && k.script.next < k.script.steps.size() &&
+             step_due_us() <= clock::now_us())
+        take_step();
+    } else if (k.source == KeyboardState::Source::Terminal) {
+      if (screen::TerminalInput* terminal = terminal_input())
+        if (auto event = terminal->next(0)) deliver_input(*event);
+    }
+  }
+  if (has_input(keys_only)) {
+    k.idle_poll_since.reset();
+    return true;
+  }
+  bool ended = k.source == KeyboardState::Source::Script ? k.script.next >= k.script.steps.size()
+                                                         : k.source == KeyboardState::Source::None;
+  if (ended) {
+    uint64_t now = clock::now_us();
+    if (!k.idle_poll_since) k.idle_poll_since = now;
+    else if (now - *k.idle_poll_since >= kIdlePollLimitUs) input_ended();
+  }
+  if (clock::is_virtual()) clock::wait_us(kPollStepUs);
+  return false;
+}
+
+// The next input for wait_input/poll_input, in the order it arrived.
+std::optional<screen::InputEvent> take_input() {
+  KeyboardState& k = machine().keyboard;
+  if (!k.pending.empty()) {
+    const PendingEvent& front = k.pending.front();
+    // A key put in the buffer before this event goes first.
+    if (buffer_empty() || k.keys_taken >= front.keys_before) {
+      screen::InputEvent event = front.event;
+      k.pending.pop_front();
+      return event;
+    }
+  }
+  if (auto key = buffer_get(true)) return screen::InputEvent(*key);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void deliver_input(const screen::InputEvent& event) {
+  Machine& m = machine();
+  KeyboardState& k = m.keyboard;
+  if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
+    mouse_event(*mouse);
+    k.pending.push_back(PendingEvent{event, k.keys_put});
+    return;
+  }
+  if (const auto* change = std::get_if<screen::ModifierChange>(&event)) {
+    // The flags follow a modifier key at once, whatever the hooks do with it.
+    k.held = change->held;
+    set_shift_bits(change->held);
+    k.current = event;
+    keyboard_interrupt(uint8_t(change->make | (change->released ? 0x80 : 0)));
+    k.current.reset();
+    k.pending.push_back(PendingEvent{event, k.keys_put});
+    return;
+  }
+  const auto& key = std::get<screen::KeyPress>(event);
+  set_shift_bits(key.modifiers);
+  k.current = event;
+  keyboard_interrupt(key.make);
+  k.current.reset();
+  // The key came and went; the modifiers held on their own stay.
+  set_shift_bits(k.held);
+}
+
+// INT 09h default handler: reads the make code, stores the key, ends the interrupt.
+void keyboard_handler(Registers&) {
+  Machine& m = machine();
+  ports::in8(0x60);
+  if (m.keyboard.current) {
+    if (const auto* key = std::get_if<screen::KeyPress>(&*m.keyboard.current)) {
+      if (key->code() != 0) buffer_put(*key);
+    }
+  }
+  ports::out8(0x20, PIC_EOI);
+}
+
+// INT 16h.
+void keyboard_services(Registers& r) {
+  switch (r.ah()) {
+    case 0x00:
+    case 0x10:
+      r.ax = bios::read_key();
+      break;
+    case 0x01:
+    case 0x11:
+      if (auto key = bios::peek_key()) {
+        r.ax = *key;
+        r.flags &= uint16_t(~0x40);
+      } else {
+        r.flags |= 0x40;  // ZF: no key
+      }
+      break;
+    case 0x02:
+      r.set_al(bios::shift_flags());
+      break;
+    case 0x12:
+      r.ax = bios::peek16(bios::kShiftFlags);
+      break;
+    case 0x05:
+      r.set_al(buffer_put(screen::KeyPress{uint8_t(r.cx >> 8), uint8_t(r.cx), 0, 0}) ? 0 : 1);
+      break;
+    default:
+      break;
+  }
+}
+
+std::optional<screen::InputEvent> wait_input(std::optional<uint64_t> deadline_us) {
+  interrupts::window();
+  if (!block_for_input(false, deadline_us, false)) return std::nullopt;
+  return take_input();
+}
+
+std::optional<screen::InputEvent> poll_input() {
+  if (!poll_for_input(false)) return std::nullopt;
+  return take_input();
+}
+
+bool keyboard_is_script() { return machine().keyboard.source == KeyboardState::Source::Script; }
+
+}  // namespace pc
+
+namespace bios {
+
+uint16_t read_key() {
+  pc::interrupts::window();
+  pc::block_for_input(true, std::nullopt, false);
+  return pc::buffer_get(true)->code();
+}
+
+std::optional<uint16_t> peek_key() {
+  if (!pc::poll_for_input(true)) return std::nullopt;
+  return pc::buffer_get(false)->code();
+}
+
+uint8_t shift_flags() { return peek8(kShiftFlags); }
+
+std::optional<uint16_t> wait_key(uint64_t limit_ms) {
+  pc::interrupts::window();
+  uint64_t deadline = pc::clock::now_us() + limit_ms * 1000;
+  if (!pc::block_for_input(true, deadline, true)) return std::nullopt;
+  return pc::buffer_get(true)->code();
+}
+
+}  // namespace bios

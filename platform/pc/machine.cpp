@@ -1,0 +1,131 @@
+#include "platform/pc/machine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine_state.h"
+#include "platform/pc/uart.h"
+#include "platform/screen/terminal.h"
+
+namespace pc {
+
+namespace {
+
+std::unique_ptr<Machine>& current() {
+  static std::unique_ptr<Machine> m;
+  return m;
+}
+
+// The machine's fixed parts, the same for every machine file.
+void build(Machine& m) {
+  install_pics(m);
+  install_speaker(m);
+  install_bios(m);
+  start_timer_tick();
+}
+
+void set_ticks_from_time_of_day(Machine& m) {
+  std::time_t now = std::chrono::system_clock::to_time_t(m.clock.wall_start);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  uint64_t seconds = uint64_t(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+  uint32_t ticks = uint32_t(seconds * 1193182 / 65536);
+  bios::poke16(bios::kTimerTicks, uint16_t(ticks));
+  bios::poke16(bios::kTimerTicks + 2, uint16_t(ticks >> 16));
+}
+
+[[noreturn]] void fail_boot(const std::string& message) {
+  std::fflush(stdout);
+  std::cerr << message << std::endl;
+  std::exit(2);
+}
+
+}  // namespace
+
+Machine& machine() {
+  auto& m = current();
+  if (!m) {
+    m = std::make_unique<Machine>();
+    build(*m);
+  }
+  return *m;
+}
+
+void boot(const MachineConfig& config, ProgramKind kind) {
+  current().reset();
+  current() = std::make_unique<Machine>();
+  Machine& m = *current();
+  m.config = config;
+  m.kind = kind;
+  m.clock.is_virtual = config.clock == ClockKind::Virtual;
+
+  // The display first: set_rows asks it whether the rows fit.
+  bool terminal = false;
+  if (kind == ProgramKind::Screen) {
+    terminal = config.display == DisplayKind::Terminal ||
+               (config.display == DisplayKind::Auto && ::isatty(STDOUT_FILENO));
+  }
+  if (terminal) {
+    std::string error;
+    auto display = screen::make_terminal_display(error);
+    if (display) {
+      m.display = std::move(display);
+      m.display_is_headless = false;
+    } else if (config.display == DisplayKind::Terminal) {
+      fail_boot("cannot use the terminal: " + error);
+    }
+  }
+  if (m.display_is_headless) {
+    // Console programs never take over the terminal: the log if any, else nothing.
+    if (kind == ProgramKind::Screen || !config.screen_log.empty())
+      m.display = screen::make_headless_display(config.screen_log, config.log_attributes);
+    if (!m.display) fail_boot(config.screen_log + ": cannot write the screen log");
+  }
+
+  if (!config.key_script.empty()) {
+    std::string error;
+    if (!screen::read_key_script(config.key_script, m.keyboard.script.steps, error)) fail_boot(error);
+    m.keyboard.source = KeyboardState::Source::Script;
+  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && kind == ProgramKind::Screen &&
+                                         config.display == DisplayKind::Headless)) {
+    m.keyboard.source = KeyboardState::Source::Terminal;
+  }
+
+  m.booted = true;
+  build(m);
+  if (!m.clock.is_virtual) set_ticks_from_time_of_day(m);
+
+  if (config.ports == PortsKind::Direct) {
+    // Real ports need the direct-port layer; until the bus can reach it, say so.
+    end_run(1, "ports = direct: this build cannot reach the PC's own I/O ports");
+  }
+  install_serial_ports(config);
+}
+
+const MachineConfig& config() { return machine().config; }
+screen::Display& display() { return *machine().display; }
+
+void end_run(int status, std::string_view message) {
+  Machine& m = machine();
+  std::fflush(stdout);
+  if (!message.empty()) std::cerr << message << std::endl;
+  if (!m.ended) {
+    m.ended = true;
+    m.display->finish(m.screen, status);
+  }
+  // Dropping the display and the terminal input restores the terminal.
+  m.keyboard.terminal.reset();
+  m.display = std::make_unique<screen::NullDisplay>();
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void reset() { current().reset(); }
+
+}  // namespace pc

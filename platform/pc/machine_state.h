@@ -1,0 +1,141 @@
+// The state of the one machine of a process, grouped in one record so that reset()
+// drops all of it at once. Only platform/pc's own files include this.
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/clock.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/machine_config.h"
+#include "platform/pc/pic.h"
+#include "platform/pc/ports.h"
+#include "platform/screen/display.h"
+#include "platform/screen/input_event.h"
+#include "platform/screen/key_script.h"
+#include "platform/screen/terminal.h"
+#include "platform/screen/text_screen.h"
+
+namespace pc {
+
+struct ClockState {
+  bool is_virtual = true;
+  uint64_t virtual_now_us = 0;
+  std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
+  // Real clock: the local time of day at real_start, for wall_time().
+  std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::now();
+  std::map<std::pair<uint64_t, clock::TimerId>, std::function<void()>> timers;  // (when, id)
+  clock::TimerId next_id = 1;
+  bool running_timers = false;
+  uint64_t ticks_sent = 0;  // timer ticks (IRQ 0) raised so far
+};
+
+// PIT channel 2 (the speaker's tone), the speaker gate in port 61h and the keyboard
+// controller's two ports as the programs see them.
+struct SpeakerState {
+  uint8_t port61 = 0;          // bit 0 gate of channel 2, bit 1 speaker data, bit 7 ack
+  bool refresh_toggle = false; // port 61h bit 4 flips on every read, as DRAM refresh does
+  std::array<uint16_t, 3> reload{};  // the counts written to channels 0-2
+  std::array<uint8_t, 3> access{3, 3, 3};  // 1 low byte, 2 high byte, 3 low then high
+  std::array<bool, 3> high_next{};  // low/high mode: the next byte is the high one
+  std::array<bool, 3> read_high{};
+  bool channel2_programmed = false;   // a count was loaded since the mode was set
+  uint8_t last_make = 0;       // port 60h: the make code of the last key event
+  bool output_full = false;    // port 64h bit 0
+};
+
+struct ScriptState {
+  std::vector<screen::ScriptStep> steps;
+  size_t next = 0;
+  uint64_t last_taken_us = 0;  // the clock when the previous step was taken
+};
+
+struct PendingEvent {
+  screen::InputEvent event;
+  uint64_t keys_before = 0;  // keys put in the BIOS buffer before this event came
+};
+
+struct KeyboardState {
+  enum class Source { None, Script, Terminal };
+  Source source = Source::None;
+  ScriptState script;
+  std::unique_ptr<screen::TerminalInput> terminal;  // made on the first wait for a key
+  bool terminal_failed = false;
+  // The event INT 09h is handling now: what the default handler stores.
+  std::optional<screen::InputEvent> current;
+  // Full records of the keys in the BIOS buffer, by buffer offset, so a key read back
+  // keeps its make code and modifiers.
+  std::map<uint16_t, screen::KeyPress> buffered;
+  std::deque<PendingEvent> pending;  // modifier changes and mouse for wait_input
+  uint64_t keys_put = 0, keys_taken = 0;
+  uint8_t held = 0;  // modifiers held on their own (after the last ModifierChange)
+  std::optional<uint64_t> idle_poll_since;  // polling with nothing left since then
+};
+
+struct MouseButtonCounts {
+  uint16_t presses = 0, releases = 0;
+  int press_col = 0, press_row = 0, release_col = 0, release_row = 0;
+};
+
+struct MouseState {
+  int col = 0, row = 0;
+  uint16_t buttons = 0;
+  int cursor_level = -1;  // shown when 0 or more, as the driver counts it
+  std::array<MouseButtonCounts, 2> counts{};
+};
+
+struct Machine {
+  MachineConfig config = default_machine();
+  ProgramKind kind = ProgramKind::Console;
+  bool booted = false;
+  bool ended = false;
+
+  ClockState clock;
+
+  std::vector<PortDevice*> bus = std::vector<PortDevice*>(0x10000, nullptr);
+  Pic8259 pic[2];  // master, slave
+  std::vector<std::unique_ptr<PortDevice>> placements;      // one per claim_ports
+  std::vector<std::unique_ptr<PortDevice>> builtin_devices;  // PICs, PIT, speaker, keyboard
+
+  std::array<Vector, 256> vectors;
+  bool interrupt_flag = true;
+
+  SpeakerState speaker;
+  std::array<uint8_t, 0x100> bda{};
+  screen::TextScreen screen{80, 25};
+  std::unique_ptr<screen::Display> display = std::make_unique<screen::NullDisplay>();
+  bool display_is_headless = true;  // no terminal display: input that ends is a script's end
+
+  KeyboardState keyboard;
+  MouseState mouse;
+  uint8_t console_attr = 0x07;
+};
+
+// The machine; before boot() (and after reset()) the default machine on a virtual
+// clock with a null display and no keyboard, so tests never wait in real time.
+Machine& machine();
+
+// Built-in parts, called by machine set-up.
+void install_pics(Machine& m);
+void install_speaker(Machine& m);
+void install_bios(Machine& m);
+void start_timer_tick();
+void pic_update(Machine& m);
+// Runs the timers due by now (real clock) or by the virtual time already reached.
+void run_due_timers();
+// The next timer's time, if any.
+std::optional<uint64_t> next_timer_us();
+
+// Keyboard side of the machine: an input event passes through INT 09h.
+void deliver_input(const screen::InputEvent& event);
+
+}  // namespace pc

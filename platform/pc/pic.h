@@ -1,0 +1,53 @@
+// The Intel 8259A programmable interrupt controller, as the PC has two of them: the
+// chip alone (its registers, IRR/ISR/IMR and priority logic). The bus side (master at
+// 20h/21h, slave at A0h/A1h on master line 2) is in interrupts.cpp.
+//
+// Edge triggered only, as the PC's ISA controllers run: a request is latched in IRR on
+// the rising edge of its input. Like QEMU's i8259 the latched request survives the
+// line dropping again before the acknowledge (a real 8259A would lose it and answer
+// IR7 as a spurious interrupt).
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr uint8_t PIC_ICW1 = 0x10;       // command port: bit 4 starts initialisation
+inline constexpr uint8_t PIC_ICW1_IC4 = 0x01;   // ICW4 follows
+inline constexpr uint8_t PIC_ICW1_SNGL = 0x02;  // single controller, no ICW3
+inline constexpr uint8_t PIC_OCW3 = 0x08;       // command port: bit 3 (with bit 4 clear) is OCW3
+inline constexpr uint8_t PIC_OCW3_READ_IRR = 0x0A;
+inline constexpr uint8_t PIC_OCW3_READ_ISR = 0x0B;
+inline constexpr uint8_t PIC_EOI = 0x20;        // OCW2 non-specific end of interrupt
+inline constexpr uint8_t PIC_SPECIFIC_EOI = 0x60;  // OCW2 specific EOI, ORed with the level
+
+struct Pic8259 {
+  uint8_t last_irr = 0;   // input levels seen last (hidden state for edge detection)
+  uint8_t irr = 0;        // interrupt request register
+  uint8_t imr = 0;        // interrupt mask register
+  uint8_t isr = 0;        // in-service register
+  uint8_t priority_add = 0;  // the level with the highest priority (rotation)
+  uint8_t irq_base = 0;   // ICW2: vector of level 0
+  bool read_isr = false;  // OCW3: base port reads ISR instead of IRR
+  bool poll = false;      // OCW3 poll command pending
+  bool special_mask = false;
+  int init_state = 0;     // 0 ready, 1-3 waiting for ICW2, ICW3, ICW4
+  bool init4 = false;
+  bool single_mode = false;
+  bool auto_eoi = false;
+  bool rotate_on_auto_eoi = false;
+  bool special_fully_nested = false;
+  bool is_master = false;
+};
+
+// Sets the chip to its state after ICW1 (masks, requests and service cleared).
+void pic_init_reset(Pic8259& s);
+// Input line `irq` (0-7) of the chip goes to `level`.
+void pic_set_irq(Pic8259& s, int irq, bool level);
+// The level the chip would interrupt with now (-1: none).
+int pic_get_irq(const Pic8259& s);
+// The CPU acknowledges level `irq`: ISR set (unless auto EOI), IRR cleared.
+void pic_intack(Pic8259& s, int irq);
+uint8_t pic_read(Pic8259& s, uint16_t offset);
+void pic_write(Pic8259& s, uint16_t offset, uint8_t value);
+
+}  // namespace pc
