@@ -1,0 +1,6 @@
+#include "platform/dos/program.h"
+#include "qdsetup/setup.h"
+
+int main(int argc, char** argv) {
+  dos::run_program(argc, argv, pc::ProgramKind::Screen, qdsetup::qdsetup_main);
+}

@@ -1,0 +1,226 @@
+#include "qdsetup/port_selection.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/ports.h"
+#include "qdsetup/dialogs.h"
+#include "qdsetup/settings.h"
+#include "qdsetup/setup_state.h"
+
+namespace qdsetup {
+namespace {
+
+// UART registers, by offset from the base.
+constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kFcr = 2, kLcr = 3, kMcr = 4, kLsr = 5,
+                   kMsr = 6;
+constexpr uint8_t kLcrDlab = 0x80, kLsrDataReady = 0x01;
+// The interrupt controllers.
+constexpr uint16_t kPic1Command = 0x20, kPic1Mask = 0x21, kPic2Command = 0xA0,
+                   kPic2Mask = 0xA1;
+constexpr uint8_t kEoi = 0x20;
+
+const uint16_t kStandardAddresses[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+bool is_standard(uint16_t base) {
+  for (uint16_t a : kStandardAddresses)
+    if (a == base) return true;
+  return false;
+}
+
+void send_eoi() {
+  ports::out8(kPic2Command, kEoi);
+  ports::out8(kPic1Command, kEoi);
+}
+
+// The calibrated 1 ms wait, counted: the search's floor is the sum of these.
+void wait_1ms() {
+  ++state().search_waits;
+  pc::clock::wait_us(1000);
+}
+
+void empty_receiver(uint16_t base) {
+  while (ports::in8(base + kLsr) & kLsrDataReady) ports::in8(base + kData);
+}
+
+}  // namespace
+
+void build_port_list() {
+  SetupState& st = state();
+  st.port_list = PortList{};
+  st.probe_addresses.assign(std::begin(kStandardAddresses), std::end(kStandardAddresses));
+  for (int i = 0; i < 4; ++i) {
+    uint16_t base = bios::peek16(uint16_t(bios::kComTable + 2 * i));
+    if (base == 0) break;
+    st.port_list.entries[st.port_list.count++] = {base, uint16_t(i % 2 == 0 ? 0x0C : 0x0B)};
+    if (!is_standard(base) && st.probe_addresses.size() < size_t(kMaxPorts))
+      st.probe_addresses.push_back(base);
+  }
+}
+
+bool uart_present(uint16_t base) {
+  uint8_t lsr = ports::in8(base + kLsr);
+  uint8_t lcr = ports::in8(base + kLcr);
+  ports::in8(base + kMsr);
+  ports::in8(base + kMcr);
+  ports::in8(base + kIer);
+  ports::out8(base + kLcr, lcr | kLcrDlab);
+  uint8_t dll = ports::in8(base + kData);
+  ports::in8(base + kIer);  // the latch's high byte, which the test leaves alone
+  for (int v = 0; v <= 254; ++v) {
+    ports::out8(base + kData, uint8_t(v));
+    if (ports::in8(base + kData) != v) {
+      ports::out8(base + kData, dll);
+      ports::out8(base + kLcr, lcr);
+      return false;
+    }
+  }
+  ports::out8(base + kData, dll);
+  ports::out8(base + kLcr, lcr & ~kLcrDlab);
+  // A receiver that never runs dry is a faulty port, not one to offer.
+  for (int reads = 0; lsr & kLsrDataReady; ++reads) {
+    if (reads == 10000) {
+      ports::out8(base + kLcr, lcr);
+      return false;
+    }
+    ports::in8(base + kData);
+    lsr = ports::in8(base + kLsr);
+  }
+  ports::out8(base + kLcr, lcr);
+  return true;
+}
+
+bool interrupt_test(uint16_t base, int line) {
+  SetupState& st = state();
+  uint8_t vector = irq_vector(line);
+  uint16_t mask_port = line < 8 ? kPic1Mask : kPic2Mask;
+
+  empty_receiver(base);
+  ports::in8(base + kIir);
+  send_eoi();
+
+  st.irq_count = 0;
+  st.irq_base = base;
+  wait_1ms();
+
+  pc::Vector saved = pc::interrupts::get_vector(vector);
+  pc::interrupts::set_vector(vector, pc::Vector([](pc::Registers&) {
+    SetupState& s = state();
+    s.irq_count = uint16_t(s.irq_count + 1);
+    ports::in8(s.irq_base + kIir);
+    send_eoi();
+  }));
+  ports::out8(mask_port, uint8_t(~((1u << (line % 8)) | 1u)));
+  if (line >= 8) ports::out8(kPic1Mask, 0xFA);  // line 2 carries the second controller
+
+  st.irq_count = 0;
+  for (int i = 0; i < 5; ++i) {
+    ports::out8(base + kData, 0x00);
+    wait_1ms();
+    empty_receiver(base);
+  }
+
+  ports::out8(mask_port, 0xFE);
+  if (line >= 8) ports::out8(kPic1Mask, 0xFE);
+  pc::interrupts::set_vector(vector, saved);
+  return st.irq_count >= 5;
+}
+
+void search_hardware() {
+  SetupState& st = state();
+  st.port_list = PortList{};
+
+  uint8_t mask1 = ports::in8(kPic1Mask), mask2 = ports::in8(kPic2Mask);
+  ports::out8(kPic1Mask, 0xFE);
+  ports::out8(kPic2Mask, 0xFE);
+  send_eoi();
+  bool was_enabled = pc::interrupts::enabled();
+  pc::interrupts::enable();
+
+  for (uint16_t base : st.probe_addresses) {
+    if (!uart_present(base)) continue;
+    uint8_t lcr = ports::in8(base + kLcr), mcr = ports::in8(base + kMcr),
+            ier = ports::in8(base + kIer);
+    ports::out8(base + kLcr, lcr | kLcrDlab);
+    uint8_t dll = ports::in8(base + kData), dlm = ports::in8(base + kIer);
+    ports::out8(base + kIer, 0);
+    ports::out8(base + kData, 4);  // 28800 bit/s
+    ports::out8(base + kLcr, 0x03);
+    ports::out8(base + kIer, 0x02);
+    ports::out8(base + kFcr, 0x01);
+    ports::out8(base + kMcr, 0x0B);
+
+    for (int line = 15; line >= 2; --line) {
+      if (line == 8 || line == 13) continue;
+      if (interrupt_test(base, line) && st.port_list.count < kMaxPorts)
+        st.port_list.entries[st.port_list.count++] = {base, irq_vector(line)};
+    }
+
+    ports::out8(base + kMcr, mcr);
+    ports::out8(base + kIer, ier);
+    ports::out8(base + kLcr, lcr | kLcrDlab);
+    ports::out8(base + kData, dll);
+    ports::out8(base + kIer, dlm);
+    ports::out8(base + kLcr, lcr);
+  }
+
+  ports::out8(kPic1Mask, mask1);
+  ports::out8(kPic2Mask, mask2);
+  send_eoi();
+  if (!was_enabled) pc::interrupts::disable();
+}
+
+namespace {
+
+// Answer X. On the PC's own ports the UARTs can be found but their interrupts cannot
+// be seen, so the search reports what it found and keeps the list rather than guess.
+void search_hardware_screen() {
+  if (pc::config().ports != pc::PortsKind::Direct) {
+    search_hardware();
+    return;
+  }
+  std::string found;
+  for (uint16_t base : state().probe_addresses)
+    if (uart_present(base)) found += " " + hex4(base);
+  show_notice("IRQs cannot be tested on real ports; UARTs found at:" +
+              (found.empty() ? std::string(" none") : found));
+}
+
+}  // namespace
+
+void select_port() {
+  SetupState& st = state();
+  for (;;) {
+    const PortList& list = st.port_list;
+    begin_screen(60, list.count + 10);
+    put_at(3, 2, "Quendal   Simplified Serial Port Selection");
+    put_at(6, 4, "0. Completed, no (further) change");
+    char text[80];
+    for (int i = 0; i < list.count; ++i) {
+      const PortEntry& e = list.entries[i];
+      std::snprintf(text, sizeof text, "%d. COM%d port (base 0x%s, ", i + 1, i + 1,
+                    hex4(e.base).c_str());
+      put_at(6, i + 5, text + ("interrupt " + interrupt_name(uint8_t(e.vector)) + ")"));
+      if (e.base == st.host.io_ports[0] && uint8_t(e.vector) == st.host.int_vector)
+        put_at(3, i + 5, "=>");
+    }
+    put_at(6, list.count + 5, "X. Search for hardware");
+    put_at(6, list.count + 7, "(Note that any serial mouse will use one port)");
+    put_at(3, list.count + 9, "Selection: ");
+    int answer = read_answer();
+    if (answer == '0') return;
+    if (answer == 'X') {
+      search_hardware_screen();
+    } else if (answer >= '1' && answer <= '0' + list.count) {
+      const PortEntry& e = list.entries[answer - '1'];
+      for (int k = 0; k < 7; ++k) st.host.io_ports[k] = uint16_t(e.base + k);
+      st.host.int_vector = uint8_t(e.vector & 0xFF);
+    }
+  }
+}
+
+}  // namespace qdsetup
