@@ -108,6 +108,8 @@ std::string lookup_command(const std::string& word) {
       std::string h = existing_host(prefix + word + ext);
       if (!h.empty()) return h;
     }
+    if (ends_with_ext(word, ".EXE") || ends_with_ext(word, ".COM"))
+      return existing_host(prefix + word.substr(0, word.size() - 4));  // a host program
     return "";
   };
   if (word.find_first_of("\\/:") != std::string::npos) return try_dir("");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,8 @@
 class DosTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    for (const char* name : kSavedVariables)
+      if (const char* v = ::getenv(name)) saved_[name] = v;
     char tmpl[] = "/tmp/dos-test-XXXXXX";
     root_ = std::filesystem::canonical(::mkdtemp(tmpl)).string();
     config_.drives.clear();
@@ -31,6 +34,13 @@ class DosTest : public ::testing::Test {
     for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec))
       ::chmod(e.path().c_str(), 0755);
     std::filesystem::remove_all(root_, ec);
+    for (const char* name : kSavedVariables) {
+      auto it = saved_.find(name);
+      if (it == saved_.end())
+        ::unsetenv(name);
+      else
+        ::setenv(name, it->second.c_str(), 1);
+    }
   }
 
   void boot(const std::string& program = "") {
@@ -53,6 +63,10 @@ class DosTest : public ::testing::Test {
   }
   bool exists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
 
+  static constexpr const char* kSavedVariables[] = {
+      "PATH", "SHELL", "COMSPEC", "TEMP", "OUT", "QUENDAL_MACHINE", "QUENDAL_KEYS",
+      "QUENDAL_SCREEN_LOG"};
+  std::map<std::string, std::string> saved_;
   std::string root_;
   pc::MachineConfig config_;
 };

@@ -1,0 +1,147 @@
+#include <csignal>
+
+#include "platform/dos/tests/dos_fixture.h"
+
+namespace {
+
+class ExecTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    mkdir("Work");
+    write_file("Work/Notes.txt", "n");
+    // Prints its arguments, one per line, into args.out.
+    write_script("bin/showargs", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$OUT\"\n");
+    write_script("bin/RET3", "exit 3\n");
+    write_script("bin/selfkill", "kill -TERM $$\n");
+    ::setenv("OUT", host("args.out").c_str(), 1);
+  }
+  uint16_t run(const std::string& program, const std::string& tail,
+               dos::Error expect = dos::kOk) {
+    uint16_t value = 0xFFFF;
+    EXPECT_EQ(dos::exec(program, tail, value), expect) << program << " " << tail;
+    return value;
+  }
+};
+
+TEST_F(ExecTest, ExitValues) {
+  EXPECT_EQ(run("C:\\BIN\\RET3", ""), 3);
+  EXPECT_EQ(run("c:\\bin\\ret3.exe", ""), 3);  // a host program keeps no DOS extension
+  EXPECT_EQ(run("C:\\BIN\\SELFKILL", ""), 0x0100);
+  write_script("bin/big", "exit 300\n");
+  EXPECT_EQ(run("C:\\BIN\\BIG", ""), 300 & 0xFF);
+}
+
+TEST_F(ExecTest, ProgramsThatCannotStart) {
+  write_file("bin/plain.exe", "not a program");
+  write_file("bin/garbage.exe", std::string("\x7F" "ELF\x01\x02garbage", 13));
+  ::chmod(host("bin/garbage.exe").c_str(), 0755);
+  run("C:\\BIN\\NONE.EXE", "", dos::kFileNotFound);
+  run("C:\\NODIR\\NONE.EXE", "", dos::kPathNotFound);
+  run("Q:\\X.EXE", "", dos::kInvalidDrive);
+  run("C:\\BIN\\PLAIN.EXE", "", dos::kAccessDenied);
+  run("C:\\BIN", "", dos::kAccessDenied);
+  run("C:\\BIN\\GARBAGE.EXE", "", dos::kInvalidFormat);
+}
+
+TEST_F(ExecTest, TailBecomesAnArgumentVector) {
+  run("C:\\BIN\\SHOWARGS",
+      " one \"two  words\"\tC:\\WORK\\NOTES.TXT @c:\\work\\new.tel /O=C:\\WORK $(id) ;x");
+  EXPECT_EQ(read_file("args.out"), "one\ntwo  words\n" + host("Work/Notes.txt") + "\n@" +
+                                       host("Work/new.tel") + "\n/O=" + host("Work") +
+                                       "\n$(id)\n;x\n");
+  run("C:\\BIN\\SHOWARGS", "Q:\\UNMAPPED http://x");
+  EXPECT_EQ(read_file("args.out"), "Q:\\UNMAPPED\nhttp://x\n");
+}
+
+TEST_F(ExecTest, InterpreterLinesRunThroughTheShell) {
+  ASSERT_EQ(dos::change_directory("C:\\WORK"), dos::kOk);
+  ::setenv("PATH", (host("bin") + ":/usr/bin:/bin").c_str(), 1);
+  // The first word is found along PATH, with the DOS extensions tried.
+  EXPECT_EQ(run("COMMAND.COM", "/C ret3"), 3);
+  EXPECT_EQ(run("C:\\COMMAND.COM", "/c RET3.EXE"), 3);
+  // Redirection and pipes keep their meaning; NUL is the null device.
+  EXPECT_EQ(run("COMMAND.COM", "/C ECHO hello there> C:\\WORK\\OUT.TXT"), 0);
+  EXPECT_EQ(read_file("Work/OUT.TXT"), "hello there\r\n");
+  write_script("bin/catout", "cat > \"$OUT\"\n");
+  EXPECT_EQ(run("COMMAND.COM", "/C type c:\\work\\notes.txt|catout"), 0);
+  EXPECT_EQ(read_file("args.out"), "n");
+  EXPECT_EQ(run("COMMAND.COM", "/C showargs C:\\WORK\\NOTES.TXT > NUL"), 0);
+  EXPECT_EQ(read_file("args.out"), host("Work/Notes.txt") + "\n");
+  EXPECT_FALSE(exists("Work/NUL"));
+  // Nothing else in the line is shell syntax.
+  EXPECT_EQ(run("COMMAND.COM", "/C showargs $(touch pwned) `touch pwned2`;touch pwned3"), 0);
+  EXPECT_EQ(read_file("args.out"), "$(touch\npwned)\n`touch\npwned2`;touch\npwned3\n");
+  EXPECT_FALSE(exists("Work/pwned"));
+  EXPECT_FALSE(exists("Work/pwned2"));
+  EXPECT_FALSE(exists("Work/pwned3"));
+}
+
+TEST_F(ExecTest, ComspecNamesTheInterpreter) {
+  write_script("bin/mysh", "exit 9\n");
+  ::setenv("SHELL", host("bin/mysh").c_str(), 1);
+  ::unsetenv("COMSPEC");
+  auto comspec = dos::getenv("COMSPEC");
+  ASSERT_EQ(comspec, "C:\\BIN\\MYSH");
+  // With "/C" the line runs through /bin/sh; without it, the user's shell itself.
+  EXPECT_EQ(run(*comspec, "/C C:\\BIN\\RET3"), 3);
+  EXPECT_EQ(run(*comspec, ""), 9);
+}
+
+TEST_F(ExecTest, BatchFiles) {
+  write_file("Work/RUN.BAT",
+             "@ECHO OFF\r\nREM a comment\r\n:label\r\nshowargs %1 \"%2\" C:\\WORK\r\n"
+             "ECHO done > C:\\WORK\\ECHO.TXT\r\nret3\r\n\x1A" "garbage\r\n");
+  ASSERT_EQ(dos::change_directory("C:\\WORK"), dos::kOk);
+  ::setenv("PATH", (host("bin") + ":/usr/bin:/bin").c_str(), 1);
+  EXPECT_EQ(run("C:\\WORK\\RUN.BAT", "first C:\\WORK\\NOTES.TXT"), 3);
+  EXPECT_EQ(read_file("args.out"), "first\n" + host("Work/Notes.txt") + "\n" + host("Work") + "\n");
+  EXPECT_EQ(read_file("Work/ECHO.TXT"), "done\r\n");
+  // Through the interpreter, found as RUN.BAT from the word RUN.
+  EXPECT_EQ(run("COMMAND.COM", "/C run x$(id)"), 3);
+  EXPECT_EQ(read_file("args.out"), "x$(id)\n\n" + host("Work") + "\n");
+}
+
+TEST_F(ExecTest, ChildrenGetHostFormsAndNoKeyboard) {
+  ::setenv("QUENDAL_MACHINE", "/some/machine.ini", 1);
+  ::setenv("QUENDAL_KEYS", "/some/keys.txt", 1);
+  ::setenv("QUENDAL_SCREEN_LOG", "/some/screen.log", 1);
+  ::setenv("PATH", (host("bin") + ":/usr/bin:/bin").c_str(), 1);
+  write_script("bin/env", "printf '%s|%s|%s|%s\\n' \"$QUENDAL_MACHINE\" \"${QUENDAL_KEYS-unset}\" "
+                          "\"${QUENDAL_SCREEN_LOG-unset}\" \"$PATH\" > \"$OUT\"\n");
+  run("C:\\BIN\\ENV", "");
+  EXPECT_EQ(read_file("args.out"),
+            "/some/machine.ini|||" + host("bin") + ":/usr/bin:/bin\n");
+}
+
+TEST_F(ExecTest, ParentIgnoresInterruptWhileChildRuns) {
+  write_script("bin/intparent", "kill -INT $PPID\nkill -QUIT $PPID\nexit 4\n");
+  EXPECT_EQ(run("C:\\BIN\\INTPARENT", ""), 4);
+  struct sigaction now;
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // restored afterwards
+}
+
+class EnvironmentTest : public DosTest {};
+
+TEST_F(EnvironmentTest, PathAndTempInDosForm) {
+  mkdir("Work");
+  ::setenv("PATH", (host("bin") + "::/usr/bin-not-on-drive:relative:" + host("Work")).c_str(), 1);
+  EXPECT_EQ(dos::getenv("PATH"), "C:\\BIN;C:\\WORK");
+  ::setenv("TEMP", host("Work").c_str(), 1);
+  EXPECT_EQ(dos::getenv("TEMP"), "C:\\WORK");
+  EXPECT_EQ(dos::getenv("temp"), "C:\\WORK");
+  ::setenv("TEMP", "/elsewhere", 1);
+  EXPECT_EQ(dos::getenv("TEMP"), std::nullopt);
+  ::unsetenv("TEMP");
+  EXPECT_EQ(dos::getenv("TEMP"), std::nullopt);
+  ::setenv("ZEDI_NOTE", "as it is: /x:y", 1);
+  EXPECT_EQ(dos::getenv("ZEDI_NOTE"), "as it is: /x:y");
+  ::unsetenv("SHELL");
+  ::unsetenv("COMSPEC");
+  config_.drives['C'] = "/";
+  boot();
+  EXPECT_EQ(dos::getenv("COMSPEC"), "C:\\BIN\\SH");
+}
+
+}  // namespace

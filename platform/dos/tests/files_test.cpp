@@ -1,0 +1,278 @@
+#include <utime.h>
+
+#include <cstring>
+
+#include "platform/dos/tests/dos_fixture.h"
+
+namespace {
+
+using dos::Access;
+
+class FilesTest : public DosTest {};
+
+TEST_F(FilesTest, CreateWriteSeekRead) {
+  dos::Handle h;
+  ASSERT_EQ(dos::create("C:\\Data.Bin", 0, h), dos::kOk);
+  size_t n = 0;
+  ASSERT_EQ(dos::write(h, "hello world", 11, n), dos::kOk);
+  EXPECT_EQ(n, 11u);
+  uint64_t pos = 0;
+  ASSERT_EQ(dos::seek(h, 6, dos::Seek::Begin, pos), dos::kOk);
+  char buf[16] = {};
+  ASSERT_EQ(dos::read(h, buf, sizeof buf, n), dos::kOk);
+  EXPECT_EQ(std::string(buf, n), "world");
+  ASSERT_EQ(dos::seek(h, -5, dos::Seek::End, pos), dos::kOk);
+  EXPECT_EQ(pos, 6u);
+  // Writing nothing cuts the file where the position is.
+  ASSERT_EQ(dos::write(h, "", 0, n), dos::kOk);
+  ASSERT_EQ(dos::close(h), dos::kOk);
+  EXPECT_EQ(read_file("Data.Bin"), "hello ");
+  EXPECT_EQ(dos::close(h), dos::kInvalidHandle);
+  EXPECT_EQ(dos::read(h, buf, 1, n), dos::kInvalidHandle);
+
+  // create truncates; the name matches without regard to case and keeps its case.
+  ASSERT_EQ(dos::create("c:\\DATA.BIN", 0, h), dos::kOk);
+  dos::close(h);
+  EXPECT_EQ(read_file("Data.Bin"), "");
+  EXPECT_FALSE(exists("DATA.BIN"));
+}
+
+TEST_F(FilesTest, OpenErrors) {
+  write_file("ro.txt", "r");
+  ::chmod(host("ro.txt").c_str(), 0444);
+  mkdir("Dir");
+  dos::Handle h;
+  struct Case {
+    const char* path;
+    Access access;
+    dos::Error error;
+  } cases[] = {
+      {"C:\\MISSING.TXT", Access::Read, dos::kFileNotFound},
+      {"C:\\NODIR\\X.TXT", Access::Read, dos::kPathNotFound},
+      {"Q:\\X.TXT", Access::Read, dos::kInvalidDrive},
+      {"C:\\RO.TXT", Access::Write, dos::kAccessDenied},
+      {"C:\\RO.TXT", Access::ReadWrite, dos::kAccessDenied},
+      {"C:\\DIR", Access::Read, dos::kAccessDenied},
+      {"C:\\RO.TXT", static_cast<Access>(7), dos::kInvalidAccess},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::open(c.path, c.access, h), c.error) << c.path;
+  ASSERT_EQ(dos::open("C:\\RO.TXT", Access::Read, h), dos::kOk);
+  size_t n;
+  EXPECT_EQ(dos::write(h, "x", 1, n), dos::kAccessDenied);
+  dos::close(h);
+
+  EXPECT_EQ(dos::create("C:\\RO.TXT", 0, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::create("C:\\DIR", 0, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::create("C:\\NODIR\\X.TXT", 0, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::create_new("c:\\ro.txt", 0, h), dos::kFileExists);
+  EXPECT_EQ(read_file("ro.txt"), "r");
+}
+
+TEST_F(FilesTest, CreateReadOnlyGivesAWritableHandle) {
+  dos::Handle h;
+  ASSERT_EQ(dos::create_new("C:\\LOCKED.TXT", dos::kReadOnly, h), dos::kOk);
+  size_t n;
+  ASSERT_EQ(dos::write(h, "abc", 3, n), dos::kOk);
+  dos::close(h);
+  uint8_t a = 0;
+  ASSERT_EQ(dos::get_attributes("C:\\LOCKED.TXT", a), dos::kOk);
+  EXPECT_EQ(a, dos::kReadOnly);
+  EXPECT_EQ(dos::remove("C:\\LOCKED.TXT"), dos::kAccessDenied);
+  ASSERT_EQ(dos::set_attributes("C:\\LOCKED.TXT", 0), dos::kOk);
+  EXPECT_EQ(dos::remove("C:\\LOCKED.TXT"), dos::kOk);
+  EXPECT_FALSE(exists("LOCKED.TXT"));
+}
+
+TEST_F(FilesTest, Attributes) {
+  write_file(".profile", "");
+  write_file("plain.txt", "");
+  mkdir("Sub");
+  struct Case {
+    const char* path;
+    dos::Error error;
+    uint8_t attributes;
+  } cases[] = {
+      {"C:\\.PROFILE", dos::kOk, dos::kHidden},
+      {"C:\\PLAIN.TXT", dos::kOk, 0},
+      {"C:\\SUB", dos::kOk, dos::kDirectory},
+      {"C:\\NONE", dos::kFileNotFound, 0},
+      {"C:\\NONE\\X", dos::kPathNotFound, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t a = 0xFF;
+    EXPECT_EQ(dos::get_attributes(c.path, a), c.error) << c.path;
+    if (c.error == dos::kOk) {
+      EXPECT_EQ(a, c.attributes) << c.path;
+    }
+  }
+}
+
+TEST_F(FilesTest, FileTimeInPackedLocalForm) {
+  write_file("t.txt", "x");
+  // 1999-12-31 23:58:30 local time.
+  struct tm tm {};
+  tm.tm_year = 99, tm.tm_mon = 11, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 58,
+  tm.tm_sec = 30, tm.tm_isdst = -1;
+  struct utimbuf ut {mktime(&tm), mktime(&tm)};
+  ASSERT_EQ(::utime(host("t.txt").c_str(), &ut), 0);
+  dos::Handle h;
+  ASSERT_EQ(dos::open("C:\\T.TXT", Access::ReadWrite, h), dos::kOk);
+  uint16_t time = 0, date = 0;
+  ASSERT_EQ(dos::get_file_time(h, time, date), dos::kOk);
+  EXPECT_EQ(time, (23 << 11) | (58 << 5) | 15);
+  EXPECT_EQ(date, (19 << 9) | (12 << 5) | 31);
+
+  // A time set on the handle holds even when writes follow before the close.
+  uint16_t t2 = (8 << 11) | (30 << 5) | 5, d2 = (30 << 9) | (2 << 5) | 14;  // 2010-02-14
+  ASSERT_EQ(dos::set_file_time(h, t2, d2), dos::kOk);
+  size_t n;
+  ASSERT_EQ(dos::write(h, "more", 4, n), dos::kOk);
+  ASSERT_EQ(dos::close(h), dos::kOk);
+  ASSERT_EQ(dos::open("C:\\T.TXT", Access::Read, h), dos::kOk);
+  ASSERT_EQ(dos::get_file_time(h, time, date), dos::kOk);
+  EXPECT_EQ(time, t2);
+  EXPECT_EQ(date, d2);
+  dos::close(h);
+}
+
+TEST_F(FilesTest, RemoveAndRename) {
+  write_file("a.txt", "A");
+  write_file("b.txt", "B");
+  mkdir("Sub");
+  EXPECT_EQ(dos::remove("C:\\NONE.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(dos::remove("C:\\SUB"), dos::kAccessDenied);
+  // Never over an existing file.
+  EXPECT_EQ(dos::rename("C:\\A.TXT", "C:\\B.TXT"), dos::kAccessDenied);
+  EXPECT_EQ(read_file("b.txt"), "B");
+  EXPECT_EQ(dos::rename("C:\\NONE.TXT", "C:\\C.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(dos::rename("C:\\A.TXT", "C:\\NODIR\\C.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(dos::rename("C:\\A.TXT", "C:\\SUB\\Moved.txt"), dos::kOk);
+  EXPECT_EQ(read_file("Sub/Moved.txt"), "A");
+  EXPECT_EQ(dos::rename("C:\\SUB\\MOVED.TXT", "C:\\SUB\\MOVED.TXT"), dos::kOk);  // case only
+  EXPECT_TRUE(exists("Sub/MOVED.TXT"));
+  EXPECT_EQ(dos::remove("c:\\sub\\moved.txt"), dos::kOk);
+  EXPECT_FALSE(exists("Sub/MOVED.TXT"));
+
+  mkdir("d-drive");
+  config_.drives['D'] = host("d-drive");
+  boot();
+  EXPECT_EQ(dos::rename("C:\\B.TXT", "D:\\B.TXT"), dos::kNotSameDevice);
+}
+
+TEST_F(FilesTest, FullDiskWritesFewerBytes) {
+  config_.devices["LPT3"] = "/dev/full";
+  boot();
+  dos::Handle h;
+  ASSERT_EQ(dos::open("LPT3", Access::Write, h), dos::kOk);
+  size_t n = 99;
+  EXPECT_EQ(dos::write(h, "abc", 3, n), dos::kOk);
+  EXPECT_EQ(n, 0u);
+  dos::close(h);
+}
+
+TEST_F(FilesTest, TextFileWritesCrLf) {
+  dos::TextFile f;
+  ASSERT_EQ(dos::TextFile::create("C:\\OUT.TXT", f), dos::kOk);
+  ASSERT_EQ(f.write("one\ntwo\n"), dos::kOk);
+  ASSERT_EQ(f.write("three"), dos::kOk);
+  ASSERT_EQ(f.close(), dos::kOk);
+  EXPECT_EQ(read_file("OUT.TXT"), "one\r\ntwo\r\nthree");
+}
+
+TEST_F(FilesTest, TextFileReadsLines) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\r\nb\rc\n", {"a\r", "b\rc"}},  // only the CR before LF goes
+      {"a\r\n\x1A" "b\r\n", {"a"}},        // Ctrl-Z ends the file
+      {"ab\x1A", {"ab"}},
+      {"\n\n", {"", ""}},
+      {"", {}},
+      {std::string(5000, 'x') + "\r\nend", {std::string(5000, 'x'), "end"}},
+  };
+  for (const auto& c : cases) {
+    write_file("in.txt", c.bytes);
+    dos::TextFile f;
+    ASSERT_EQ(dos::TextFile::open("C:\\IN.TXT", Access::Read, f), dos::kOk);
+    std::vector<std::string> got;
+    std::string line;
+    bool eof = false;
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(f.read_line(line, eof), dos::kOk);
+      if (eof) break;
+      got.push_back(line);
+    }
+    EXPECT_TRUE(eof);
+    EXPECT_EQ(got, c.lines) << testing::PrintToString(c.bytes.substr(0, 20));
+  }
+}
+
+class DevicesTest : public DosTest {};
+
+TEST_F(DevicesTest, DeviceNamesOpenTheConfiguredFile) {
+  config_.devices["LPT1"] = host("printer.out");
+  boot();
+  mkdir("Work");
+  ASSERT_EQ(dos::change_directory("C:\\WORK"), dos::kOk);
+  // With or without colon, an extension, in any directory (even one that does not exist).
+  for (const char* name : {"LPT1", "lpt1:", "C:\\NOWHERE\\LPT1.TXT", "PRN"}) {
+    dos::Handle h;
+    ASSERT_EQ(dos::create(name, 0, h), dos::kOk) << name;
+    size_t n;
+    ASSERT_EQ(dos::write(h, "x", 1, n), dos::kOk);
+    ASSERT_EQ(dos::close(h), dos::kOk);
+  }
+  EXPECT_EQ(read_file("printer.out"), "xxxx");  // appended, nothing lost
+  EXPECT_FALSE(exists("Work/LPT1"));
+  EXPECT_FALSE(exists("Work/lpt1:"));
+}
+
+TEST_F(DevicesTest, PipeDeviceFeedsTheCommand) {
+  config_.devices["COM2"] = "| cat > " + host("piped.out");
+  boot();
+  dos::Handle h;
+  ASSERT_EQ(dos::open("COM2", Access::Write, h), dos::kOk);
+  size_t n;
+  ASSERT_EQ(dos::write(h, "page 1\f", 7, n), dos::kOk);
+  EXPECT_EQ(n, 7u);
+  ASSERT_EQ(dos::close(h), dos::kOk);  // waits for the command
+  EXPECT_EQ(read_file("piped.out"), "page 1\f");
+  EXPECT_EQ(dos::open("COM2", Access::Read, h), dos::kAccessDenied);
+}
+
+TEST_F(DevicesTest, DevicesThatCannotOpenAreErrors) {
+  config_.devices["LPT1"] = "| no-such-printer-command-here -d office";
+  config_.devices["LPT2"] = host("nodir/printer.out");
+  config_.devices["COM1"] = "/dev/no-such-serial-port";
+  config_.devices["COM4"] = "| false";
+  boot();
+  dos::Handle h;
+  EXPECT_EQ(dos::open("LPT1", Access::Write, h), dos::kNotReady);
+  EXPECT_EQ(dos::open("PRN", Access::Write, h), dos::kNotReady);
+  EXPECT_EQ(dos::open("LPT2", Access::Write, h), dos::kNotReady);
+  EXPECT_EQ(dos::open("COM1", Access::Write, h), dos::kNotReady);
+  EXPECT_EQ(dos::open("COM3", Access::Write, h), dos::kNotReady);  // not configured
+  EXPECT_FALSE(exists("nodir"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/no-such-serial-port"));
+  // A command that fails: the close says so.
+  ASSERT_EQ(dos::open("COM4", Access::Write, h), dos::kOk);
+  EXPECT_EQ(dos::close(h), dos::kWriteFault);
+}
+
+TEST_F(DevicesTest, NulSwallowsAndReadsEmpty) {
+  dos::Handle h;
+  ASSERT_EQ(dos::open("NUL", Access::ReadWrite, h), dos::kOk);
+  size_t n;
+  ASSERT_EQ(dos::write(h, "gone", 4, n), dos::kOk);
+  EXPECT_EQ(n, 4u);
+  char c;
+  ASSERT_EQ(dos::read(h, &c, 1, n), dos::kOk);
+  EXPECT_EQ(n, 0u);
+  dos::close(h);
+  EXPECT_FALSE(exists("NUL"));
+}
+
+}  // namespace
