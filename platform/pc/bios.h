@@ -31,8 +31,8 @@ void set_video_mode(uint8_t mode);    // INT 10h 00h: clears the screen
 bool is_text_mode();                  // modes 0-3 and 7
 int columns();
 int rows();
-// INT 10h 11h: 25, 43 or 50 rows on EGA/VGA (43 EGA/VGA, 50 VGA only); false when the
-// adapter cannot. The screen is cleared, the cursor kept.
+// INT 10h 11h: 25, 43 or 50 rows on EGA/VGA; false when the adapter or the display
+// cannot show them. The screen is cleared, the cursor kept.
 bool set_rows(int rows);
 screen::TextScreen& text_screen();    // the video buffer
 void set_cursor(int col, int row);    // INT 10h 02h

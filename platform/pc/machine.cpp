@@ -11,6 +11,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/uart.h"
+#include "platform/screen/screen_log.h"
 #include "platform/screen/terminal.h"
 
 namespace pc {
@@ -100,6 +101,11 @@ void boot(const MachineConfig& config, ProgramKind kind) {
   m.booted = true;
   build(m);
   if (!m.clock.is_virtual) set_ticks_from_time_of_day(m);
+  if (!config.screen_text.empty()) {
+    std::string error;
+    if (!screen::load_screen_contents(config.screen_text, config.screen_attrs, m.screen, error))
+      fail_boot(error);
+  }
 
   if (config.ports == PortsKind::Direct) {
     // Real ports need the direct-port layer; until the bus can reach it, say so.

@@ -85,6 +85,9 @@ std::string word_list(std::initializer_list<const char*> words) {
 }
 
 struct Parser {
+  Parser(std::string p, std::filesystem::path d, MachineConfig& o, std::string& e)
+      : path(std::move(p)), dir(std::move(d)), out(o), error(e) {}
+
   std::string path;
   std::filesystem::path dir;
   MachineConfig& out;
@@ -104,6 +107,7 @@ struct Parser {
   };
   std::vector<UartSection> uarts;
   int rows_line = 0;
+  int attrs_line = 0;
   int current_line = 0;
   std::map<char, std::string> drives;
 
@@ -217,7 +221,10 @@ struct Parser {
       }
       case Section::Screen:
         if (key == "text") out.screen_text = resolve(value);
-        else if (key == "attrs") out.screen_attrs = resolve(value);
+        else if (key == "attrs") {
+          out.screen_attrs = resolve(value);
+          attrs_line = line;
+        }
         else return fail("unknown key '" + key_text + "' in [screen]");
         return true;
       case Section::Keyboard:
@@ -253,16 +260,15 @@ struct Parser {
     if (key == "dos_version") {
       // "6.22": major 6, minor 22; "6.2" is 6.20, as DOS numbers its versions.
       size_t dot = value.find('.');
-      auto major = parse_number(value.substr(0, dot));
+      std::string major_text = value.substr(0, dot);
       std::string minor_text = dot == std::string::npos ? "0" : value.substr(dot + 1);
-      auto minor = minor_text.find_first_not_of("0123456789") == std::string::npos && !minor_text.empty() &&
-                           minor_text.size() <= 2
-                       ? std::optional<unsigned long>(std::stoul(minor_text))
-                       : std::nullopt;
-      if (value.find_first_of("xX") != std::string::npos || !major || *major < 2 || *major > 9 || !minor)
+      auto digits = [](const std::string& t, size_t most) {
+        return !t.empty() && t.size() <= most && t.find_first_not_of("0123456789") == std::string::npos;
+      };
+      if (!digits(major_text, 1) || !digits(minor_text, 2) || major_text == "0" || major_text == "1")
         return bad_value(key, value, "a DOS version such as 6.22");
-      out.dos_major = int(*major);
-      out.dos_minor = int(*minor) * (minor_text.size() == 1 ? 10 : 1);
+      out.dos_major = std::stoi(major_text);
+      out.dos_minor = std::stoi(minor_text) * (minor_text.size() == 1 ? 10 : 1);
       return true;
     }
     if (key == "clock")
@@ -341,6 +347,10 @@ struct Parser {
     if (current_line && !out.drives.count(out.current_drive)) {
       line = current_line;
       return fail(std::string("current drive ") + out.current_drive + ": is not in [drives]");
+    }
+    if (attrs_line && out.screen_text.empty()) {
+      line = attrs_line;
+      return fail("[screen] attrs needs a text file too");
     }
     if (rows_line && out.rows != 25 && out.adapter != AdapterKind::EGA && out.adapter != AdapterKind::VGA) {
       line = rows_line;
