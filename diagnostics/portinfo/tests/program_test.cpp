@@ -1,0 +1,85 @@
+// portinfo as a user runs it: the real binary, headless, its last screen in the log.
+#include <gtest/gtest.h>
+
+#include "diagnostics/test_support/run_binary.h"
+
+namespace {
+
+using diagnostics_test::kHeadless;
+using diagnostics_test::last_screen;
+using diagnostics_test::run_binary;
+
+// The screen log shows CP437 as Unicode.
+const std::string V = "│";
+std::string border(const char* left, const char* tee, const char* right) {
+  std::string h18, h19;
+  for (int i = 0; i < 18; ++i) h18 += "─";
+  for (int i = 0; i < 19; ++i) h19 += "─";
+  return left + h18 + tee + h19 + tee + h19 + tee + h19 + right;
+}
+std::string row5(const char* com1, const char* com2, const char* com3, const char* com4) {
+  return V + "COM1  " + com1 + V + " COM2  " + com2 + V + " COM3  " + com3 + V + " COM4  " + com4 + V;
+}
+
+TEST(PortInfoProgram, DefaultMachineScreen) {
+  auto r = run_binary("portinfo", kHeadless);
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto rows = last_screen(r.log);
+  ASSERT_EQ(rows.size(), 25u) << r.log;
+  EXPECT_EQ(rows[0], "                 Your system reports the following information                  ");
+  EXPECT_EQ(rows[1], border("┌", "┬", "┐"));
+  EXPECT_EQ(rows[2], V + "PORT  ADDR  IRQ   " + V + " PORT  ADDR  IRQ   " + V +
+                         " PORT  ADDR  IRQ   " + V + " PORT  ADDR  IRQ   " + V);
+  EXPECT_EQ(rows[3], border("├", "┼", "┤"));
+  EXPECT_EQ(rows[4], row5("3F8    4    ", "2F8 no modem", "N/A   N/A   ", "N/A   N/A   "));
+  EXPECT_EQ(rows[5], border("└", "┴", "┘"));
+  for (int i = 6; i < 25; ++i) EXPECT_EQ(rows[i], std::string(80, ' ')) << i;
+  // Cursor at column 1 of row 8 (counted from 0 in the log) when it ends.
+  EXPECT_NE(r.log.find("cursor=0,7\n"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("=== exit 0"), std::string::npos);
+
+  // The result fields are in high intensity, the table around them is not.
+  auto attrs = last_screen(r.log, true);
+  ASSERT_EQ(attrs.size(), 25u);
+  auto attr = [&](int col) { return std::stoi(attrs[4].substr(2 * (col - 1), 2), nullptr, 16); };
+  for (int col = 8; col <= 19; ++col) EXPECT_TRUE(attr(col) & 0x08) << col;
+  for (int col = 28; col <= 39; ++col) EXPECT_TRUE(attr(col) & 0x08) << col;
+  for (int col : {48, 56, 68, 76}) EXPECT_TRUE(attr(col) & 0x08) << col;
+  for (int col : {1, 2, 7, 20, 40, 60, 80}) EXPECT_FALSE(attr(col) & 0x08) << col;
+}
+
+TEST(PortInfoProgram, MachineVariants) {
+  struct Case {
+    const char* machine;
+    std::string row;
+  } cases[] = {
+      {"[bios]\ncom = 0x3F8 0 0 0\n[uart 0x3F8]\ntype = 16550A\nirq = 4\npeer = modem\n",
+       row5("3F8    4    ", "N/A   N/A   ", "N/A   N/A   ", "N/A   N/A   ")},
+      {"[bios]\ncom = 0 0x2F8 0 0\n[uart 0x2F8]\ntype = 16450\nirq = 3\npeer = modem\n",
+       row5("N/A   N/A   ", "2F8    3    ", "N/A   N/A   ", "N/A   N/A   ")},
+      {"[bios]\ncom = 0x3F8 0 0x3E8 0x2E8\n[uart 0x3F8]\ntype = 16550A\nirq = 4\npeer = modem\n"
+       "[uart 0x3E8]\ntype = 8250\nirq = 4\npeer = loopback\n"
+       "[uart 0x2E8]\ntype = 16550\nirq = 3\npeer = modem\n",
+       row5("3F8    4    ", "N/A   N/A   ", "3E8    4    ", "2E8    3    ")},
+      {"[bios]\ncom = 0x3F8 0 0 0\n[uart 0x3F8]\ntype = 16550A\nirq = 4\n",
+       row5("3F8 no modem", "N/A   N/A   ", "N/A   N/A   ", "N/A   N/A   ")},
+      // The BIOS names a port where nothing answers.
+      {"[bios]\ncom = 0 0x2F8 0 0\n[uart 0x3F8]\ntype = 16550A\nirq = 4\npeer = modem\n",
+       row5("N/A   N/A   ", "2F8 no modem", "N/A   N/A   ", "N/A   N/A   ")},
+  };
+  for (const Case& c : cases) {
+    auto r = run_binary("portinfo", kHeadless + c.machine);
+    EXPECT_EQ(r.status, 0) << c.machine << r.err;
+    auto rows = last_screen(r.log);
+    ASSERT_GE(rows.size(), 5u) << c.machine << r.log << r.err;
+    EXPECT_EQ(rows[4], c.row) << c.machine;
+  }
+}
+
+TEST(PortInfoProgram, ImpossibleHardwareIsRefused) {
+  auto r = run_binary("portinfo", kHeadless + "[uart 0x2F8]\ntype = 16450\nirq = 99\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(r.machine_file + ":6:"), std::string::npos) << r.err;
+}
+
+}  // namespace
