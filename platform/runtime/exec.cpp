@@ -133,7 +133,8 @@ uint16_t RunCommand(std::string_view command_line, bool swap) {
   // Choose how to start. The interpreter gets the whole line after "/C ".
   std::string program, tail;
   auto through_interpreter = [&] {
-    program = dos::getenv("COMSPEC").value_or("");
+    // Without a COMSPEC in DOS form the interpreter goes by its DOS name.
+    program = dos::getenv("COMSPEC").value_or("COMMAND.COM");
     tail = "/C " + std::string(command_line);
   };
   if (command_line.find_first_of("<>|") != std::string_view::npos) {

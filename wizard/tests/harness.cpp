@@ -30,7 +30,7 @@ std::string slurp(const std::string& path) {
 // ends as that text asks: "RC<n>" returns n, "SIGNAL" ends itself with SIGINT,
 // "TERMPARENT"/"HUPPARENT"/"INTPARENT" signal the runner, "DROPSWAP" deletes the
 // runner's swap files, "LISTSWAP" records them.
-constexpr const char* kStandIn = R"(#!/bin/sh
+constexpr const char* kStandIn = R"SH(#!/bin/sh
 log='@LOG@'
 {
   printf 'args:%s\n' "$*"
@@ -56,7 +56,7 @@ for a in "$@"; do
   [ -n "$code" ] && exit "$code"
 done
 exit 0
-)";
+)SH";
 
 void replace_all(std::string& s, const std::string& what, const std::string& with) {
   for (size_t p = 0; (p = s.find(what, p)) != std::string::npos; p += with.size())

@@ -43,12 +43,14 @@ TEST(WizardRun, FindingTheProgram) {
       {"COMM.EXE LOGIN.SCR -x", "UTIL/COMM.EXE", true, "LOGIN.SCR -x"},
       {"COMM LOGIN.SCR", "UTIL/COMM.EXE", true, "LOGIN.SCR"},
       {"C:\\UTIL\\COMM.EXE LOGIN.SCR", "UTIL/COMM.EXE", false, "LOGIN.SCR"},
-      // A batch file runs through the interpreter.
-      {"GO.BAT LOGIN.SCR", "WORK/GO.BAT", false, "LOGIN.SCR"},
+      // A batch file runs through the interpreter (GO.BAT calls COMM.EXE %1).
+      {"GO.BAT LOGIN.SCR", "WORK/COMM.EXE", false, "LOGIN.SCR"},
+      {"GO LOGIN.SCR", "WORK/COMM.EXE", false, "LOGIN.SCR"},
   };
   for (const Case& c : cases) {
     Fixture f(c.run);
     f.d.install_stand_in(c.where);
+    f.d.write("WORK/GO.BAT", "@ECHO OFF\r\nCOMM.EXE %1\r\n");
     Result r = f.d.run({}, "WORK", c.on_path ? f.path(f.d.host("UTIL")) : std::map<std::string, std::string>{});
     EXPECT_EQ(r.status, 0) << c.run << r.out << r.err;
     auto runs = f.d.runs();

@@ -101,7 +101,7 @@ TEST(WizardSetupFile, InstructionsAndComments) {
   const Case cases[] = {
       // Lines before the header are ignored; the header need only hold CONTROLLER in
       // its first 15 characters, the "[" in its first 3.
-      {"RUN X\r\nFILE Y\r\n  [the CONTROLLER]\r\nRUN COMM.EXE LOGIN.SCR\r\nFILE LOGIN.SCR\r\n"
+      {"RUN X\r\nFILE Y\r\n[SETUP]\r\nRUN Z\r\n  [a CONTROLLER]\r\nRUN COMM.EXE LOGIN.SCR\r\nFILE LOGIN.SCR\r\n"
        "RESP RESP.TXT\r\nEXCH myletter\r\n",
        "", "send A.TXT\n"},
       // Comments go before the line is looked at; the next section ends this one.
