@@ -240,8 +240,12 @@ R decode(std::string_view b, InputEvent& event, size_t& used, bool expired, int 
         used = size_t(n) + 2;
         return csi_key(csi, event);
       }
-      if (n == 0 && !expired) return R::Partial;
-      if (n == 0 && b.size() > 2) {  // a sequence cut short: drop it
+      if (n < 0) {  // not a sequence after all: ESC on its own, the rest read as keys
+        used = 1;
+        return key("Esc", 0, event);
+      }
+      if (!expired) return R::Partial;
+      if (b.size() > 2) {  // a sequence cut short: drop it
         used = b.size();
         return R::Ignored;
       }
