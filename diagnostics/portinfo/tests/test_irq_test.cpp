@@ -82,7 +82,7 @@ TEST_F(PortInfo, PortOnIrq3ShowsTestingForSixSeconds) {
   uint64_t start = pc::clock::now_us();
   EXPECT_EQ(portinfo_main({1, argv}), 0);
   EXPECT_EQ((pc::clock::now_us() - start) / 1'000'000, 6u);
-  EXPECT_EQ(during, row5("N/A   N/A   ", "2F8  testing", "N/A   N/A   ", "N/A   N/A   "));
+  EXPECT_EQ(during, row5("N/A   N/A   ", "2F8  testing", "            ", "            "));
   EXPECT_EQ(result_row(), row5("N/A   N/A   ", "2F8    3    ", "N/A   N/A   ", "N/A   N/A   "));
   // The first try on IRQ 4 sends too; only its transmit interrupt goes unseen.
   EXPECT_EQ(sent(0x2F8, '+'), 2);
