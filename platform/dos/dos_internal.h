@@ -54,6 +54,7 @@ struct Resolved {
   std::string host;
   std::vector<std::string> names;  // on-disk names of the matched components
   size_t found = 0;
+  bool root_ok = false;            // the drive's directory is there
   bool loop = false;               // a symlink loop or a name the host cannot hold
 };
 Resolved resolve(const DosPath& path);

@@ -111,10 +111,11 @@ namespace {
 
 // The on-disk name in `dir` that matches `name` without regard to case; the exact name
 // wins, then the first in sorted order, so the answer never depends on directory order.
+// `st` is the file's status (or zeroed when it cannot be had, e.g. a closed directory).
 bool match_in_dir(const std::string& dir, const std::string& name, std::string& found,
-                  bool& loop) {
-  struct stat st;
-  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+                  struct stat& st, bool& loop) {
+  std::string prefix = dir == "/" ? "" : dir;
+  std::string exact = prefix + "/" + name;
   if (::stat(exact.c_str(), &st) == 0) {
     found = name;
     return true;
@@ -122,10 +123,6 @@ bool match_in_dir(const std::string& dir, const std::string& name, std::string& 
   if (errno == ELOOP) {
     loop = true;
     return false;
-  }
-  if (errno == EACCES && ::lstat(exact.c_str(), &st) == 0) {
-    found = name;
-    return true;
   }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
@@ -139,14 +136,15 @@ bool match_in_dir(const std::string& dir, const std::string& name, std::string& 
     }
   }
   ::closedir(d);
-  if (any) {
-    std::string p = (dir == "/" ? "" : dir) + "/" + found;
-    if (::stat(p.c_str(), &st) != 0 && errno == ELOOP) {
+  if (!any) return false;
+  if (::stat((prefix + "/" + found).c_str(), &st) != 0) {
+    if (errno == ELOOP) {
       loop = true;
       return false;
     }
+    st = {};  // a dangling link: a name, but nothing behind it
   }
-  return any;
+  return true;
 }
 
 bool is_dir(const std::string& host) {
@@ -164,13 +162,15 @@ Resolved resolve(const DosPath& path) {
     r.host = join_host(drive.root, path.parts);
     return r;
   }
+  r.root_ok = true;
   std::string dir = host;
   for (size_t i = 0; i < path.parts.size(); ++i) {
     std::string name;
-    if (!match_in_dir(dir, path.parts[i], name, r.loop)) break;
+    struct stat st;
+    if (!match_in_dir(dir, path.parts[i], name, st, r.loop)) break;
     std::string next = (dir == "/" ? "" : dir) + "/" + name;
     // Only directories lead on; a file in the middle of a path ends the match.
-    if (i + 1 < path.parts.size() && !is_dir(next)) break;
+    if (i + 1 < path.parts.size() && !S_ISDIR(st.st_mode)) break;
     r.names.push_back(name);
     dir = next;
     ++r.found;
@@ -185,9 +185,8 @@ Error resolve_file(std::string_view path, std::string& host, bool& exists,
                    std::string* dos_dir_parts) {
   DosPath p;
   if (Error e = parse_path(path, p)) return e;
-  const Drive& drive = state().drives.at(p.drive);
-  if (!is_dir(drive.root.empty() ? "/" : drive.root)) return kPathNotFound;
   Resolved r = resolve(p);
+  if (!r.root_ok) return kPathNotFound;
   if (p.parts.empty()) {
     host = r.host;
     exists = true;
@@ -436,9 +435,7 @@ Error full_path(std::string_view path, std::string& out) {
   DosPath p;
   if (Error e = parse_path(path, p)) return e;
   Resolved r = resolve(p);
-  if (!is_dir(state().drives.at(p.drive).root.empty() ? "/"
-                                                       : state().drives.at(p.drive).root))
-    return kPathNotFound;
+  if (!r.root_ok) return kPathNotFound;
   if (!p.parts.empty() && r.found + 1 < p.parts.size()) return kPathNotFound;
   out = dos_form(p.drive, p.parts);
   return kOk;

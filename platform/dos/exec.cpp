@@ -166,21 +166,22 @@ const char* internal_command(const std::string& word) {
   return nullptr;
 }
 
+// ECHO at `pos` of the line (after an optional @): the length of the word, else 0.
+size_t echo_at(std::string_view line, size_t pos) {
+  if (pos < line.size() && line[pos] == '@') ++pos;
+  if (line.size() - pos < 4 || !iequal(line.substr(pos, 4), "ECHO")) return 0;
+  if (pos + 4 < line.size() && line[pos + 4] != ' ' && line[pos + 4] != '\t' &&
+      line[pos + 4] != '.')
+    return 0;
+  return pos + 4;
+}
+
 // One DOS command line as a shell command line.
 std::string translate_line(std::string_view line, bool batch) {
   std::string out;
   bool command_start = true;
   bool redirect = false;
   size_t i = 0;
-  auto flush_echo = [&](std::string_view rest) {
-    // ECHO prints the rest of its line as it stands.
-    size_t end = rest.find_first_of("<>|");
-    std::string text(rest.substr(0, end));
-    if (!text.empty() && (text[0] == ' ' || text[0] == '.')) text.erase(0, 1);
-    while (!text.empty() && text.back() == ' ' && end != std::string_view::npos) text.pop_back();
-    out += "printf '%s\\r\\n' " + shell_word(text, batch);
-    return end == std::string_view::npos ? rest.size() : end;
-  };
   while (i < line.size()) {
     char c = line[i];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -196,9 +197,21 @@ std::string translate_line(std::string_view line, bool batch) {
       redirect = c != '|';
       continue;
     }
+    if (command_start) {
+      if (size_t end = echo_at(line, i)) {
+        // ECHO prints the rest of its line as it stands (up to a redirection), CR LF.
+        size_t stop = line.find_first_of("<>|", end);
+        if (stop == std::string_view::npos) stop = line.size();
+        std::string text(line.substr(end, stop - end));
+        if (!text.empty()) text.erase(0, 1);  // the blank or dot after ECHO
+        out += "printf '%s\\r\\n' " + shell_word(text, batch);
+        i = stop;
+        command_start = false;
+        continue;
+      }
+    }
     std::string word;
     bool quoted = false;
-    size_t start = i;
     while (i < line.size()) {
       char d = line[i];
       if (d == '"') {
@@ -211,24 +224,19 @@ std::string translate_line(std::string_view line, bool batch) {
       ++i;
     }
     if (command_start) {
+      if (!word.empty() && word[0] == '@') word.erase(0, 1);
+      if (iequal(word, "CALL")) continue;  // the next word is the command
       command_start = false;
-      std::string bare = word;
-      if (!bare.empty() && bare[0] == '@') bare.erase(0, 1);
-      if (iequal(bare.substr(0, std::min<size_t>(bare.size(), 4)), "ECHO") &&
-          (bare.size() == 4 || bare[4] == '.')) {
-        i = start + (word.size() - bare.size()) + 4 + flush_echo(line.substr(start + (word.size() - bare.size()) + 4));
-        continue;
-      }
-      std::string host = bare.find('%') == std::string::npos ? lookup_command(bare) : "";
+      std::string host = word.find('%') == std::string::npos ? lookup_command(word) : "";
       if (!host.empty() && ends_with_ext(host, ".BAT")) {
         out += "/bin/sh -c " + shell_quote(batch_script(host)) + " " +
                shell_quote(dos_path_of_host(host).value_or(host));
       } else if (!host.empty()) {
         out += shell_quote(host);
-      } else if (const char* internal = internal_command(bare)) {
+      } else if (const char* internal = internal_command(word)) {
         out += internal;
       } else {
-        out += shell_word(translate_word(bare), batch);
+        out += shell_word(translate_word(word), batch);
       }
       continue;
     }

@@ -91,12 +91,12 @@ TEST_F(ExecTest, ComspecNamesTheInterpreter) {
 TEST_F(ExecTest, BatchFiles) {
   write_file("Work/RUN.BAT",
              "@ECHO OFF\r\nREM a comment\r\n:label\r\nshowargs %1 \"%2\" C:\\WORK\r\n"
-             "ECHO done > C:\\WORK\\ECHO.TXT\r\nret3\r\n\x1A" "garbage\r\n");
+             "ECHO done > C:\\WORK\\ECHO.TXT\r\nCALL ret3\r\n\x1A" "garbage\r\n");
   ASSERT_EQ(dos::change_directory("C:\\WORK"), dos::kOk);
   ::setenv("PATH", (host("bin") + ":/usr/bin:/bin").c_str(), 1);
   EXPECT_EQ(run("C:\\WORK\\RUN.BAT", "first C:\\WORK\\NOTES.TXT"), 3);
   EXPECT_EQ(read_file("args.out"), "first\n" + host("Work/Notes.txt") + "\n" + host("Work") + "\n");
-  EXPECT_EQ(read_file("Work/ECHO.TXT"), "done\r\n");
+  EXPECT_EQ(read_file("Work/ECHO.TXT"), "done \r\n");  // the blank before > is text
   // Through the interpreter, found as RUN.BAT from the word RUN.
   EXPECT_EQ(run("COMMAND.COM", "/C run x$(id)"), 3);
   EXPECT_EQ(read_file("args.out"), "x$(id)\n\n" + host("Work") + "\n");
