@@ -34,6 +34,9 @@ std::unique_ptr<Display> make_headless_display(const std::string& path, bool att
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes);
 
 // Keys and mouse from the terminal; reads standard input in raw mode while it exists.
+// Make it after the display and end it before the display's finish (suspend: the
+// input first; resume: the display first), so that its modes are set and undone
+// inside the alternate screen.
 class TerminalInput {
  public:
   virtual ~TerminalInput() = default;

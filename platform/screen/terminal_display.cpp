@@ -92,6 +92,7 @@ class TerminalDisplay final : public Display {
   void leave() {
     terminal_restore::set_resize_hook(nullptr, nullptr);
     terminal_restore::set_display_part(opt_.out_fd, "");
+    terminal_restore::write_input_bytes();
     send(kLeave);
     active_ = false;
   }

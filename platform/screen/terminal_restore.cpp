@@ -33,8 +33,8 @@ void set_part(Part& part, int fd, std::string_view bytes) {
   part.length = int(n);
 }
 
-void write_part(Part& part) {
-  int n = part.length.exchange(0);
+void write_part(Part& part, bool keep = false) {
+  int n = keep ? part.length.load() : part.length.exchange(0);
   const char* p = part.bytes;
   while (n > 0) {
     ssize_t w = write(part.fd, p, size_t(n));
@@ -94,6 +94,8 @@ void set_input_part(int fd, std::string_view bytes, const termios* modes) {
   }
   set_part(input_part, fd, bytes);
 }
+
+void write_input_bytes() { write_part(input_part, true); }
 
 void restore_now() {
   write_part(input_part);

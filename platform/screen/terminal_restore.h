@@ -15,6 +15,9 @@ void set_display_part(int fd, std::string_view bytes);
 // The bytes that undo the input's modes (mouse reports, extended keys), written
 // first, and the terminal modes to put back; `modes` nullptr when none are changed.
 void set_input_part(int fd, std::string_view bytes, const termios* modes);
+// Writes the input part's bytes now and keeps them (the display leaving the alternate
+// screen: kitty keeps a key-mode stack per screen, so it must be popped first).
+void write_input_bytes();
 // Writes both parts and puts the modes back (once; the parts are then cleared).
 void restore_now();
 

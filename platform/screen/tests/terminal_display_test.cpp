@@ -1,0 +1,241 @@
+// The terminal display drawing into a pseudo-terminal; what it sends is run through a
+// terminal emulator (libvterm) and the emulator's cells compared with the PC screen.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "platform/screen/cp437.h"
+#include "platform/screen/terminal.h"
+
+namespace screen {
+namespace {
+
+class TerminalDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    open_pty(80, 25);
+  }
+  void TearDown() override {
+    if (vt_) vterm_free(vt_);
+    close(master_);
+    close(slave_);
+  }
+
+  void open_pty(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols), ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    termios t;
+    tcgetattr(slave_, &t);
+    cfmakeraw(&t);  // bytes pass unchanged, so they can be counted
+    tcsetattr(slave_, TCSANOW, &t);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vts_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(vts_, 1);
+    vterm_screen_reset(vts_, 1);
+  }
+
+  void resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols), ws.ws_row = uint16_t(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    vterm_set_size(vt_, rows, cols);
+    raise(SIGWINCH);
+  }
+
+  std::unique_ptr<Display> display(TerminalOptions options = {}) {
+    options.out_fd = slave_;
+    std::string error;
+    auto d = make_terminal_display(options, error);
+    EXPECT_NE(d, nullptr) << error;
+    drain();
+    return d;
+  }
+
+  // Everything the display sent since the last call; also fed to the emulator.
+  std::string drain() {
+    std::string out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(master_, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    vterm_input_write(vt_, out.data(), out.size());
+    return out;
+  }
+
+  VTermScreenCell cell(int col, int row) {
+    VTermScreenCell c;
+    vterm_screen_get_cell(vts_, VTermPos{row, col}, &c);
+    return c;
+  }
+
+  static int index_of(const VTermColor& color) {
+    return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -1;
+  }
+
+  // The emulator shows exactly the PC screen: glyph, colours, blink, and the cursor.
+  void expect_shows(const TextScreen& screen) {
+    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int mismatches = 0;
+    for (int r = 0; r < screen.rows() && mismatches < 5; ++r)
+      for (int c = 0; c < screen.cols() && mismatches < 5; ++c) {
+        Cell pc = screen.at(c, r);
+        VTermScreenCell vc = cell(c, r);
+        char32_t want = pc.ch == 0 || pc.ch == 0xFF ? U' ' : cp437_to_unicode(pc.ch);
+        char32_t got = vc.chars[0] == 0 ? U' ' : vc.chars[0];
+        int fg = kAnsi[pc.attr & 7] + (pc.attr & 8);
+        int bg = kAnsi[(pc.attr >> 4) & 7];
+        bool ok = got == want && index_of(vc.fg) == fg && index_of(vc.bg) == bg &&
+                  bool(vc.attrs.blink) == bool(pc.attr & 0x80);
+        if (!ok) {
+          ++mismatches;
+          ADD_FAILURE() << "cell " << c << "," << r << ": got U+" << std::hex << unsigned(got) << " fg "
+                        << index_of(vc.fg) << " bg " << index_of(vc.bg) << "; want U+" << unsigned(want)
+                        << " attr " << int(pc.attr);
+        }
+      }
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    EXPECT_EQ(pos.col, screen.cursor_col());
+    EXPECT_EQ(pos.row, screen.cursor_row());
+  }
+
+  int master_ = -1, slave_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* vts_ = nullptr;
+};
+
+TEST_F(TerminalDisplayTest, DrawsTheScreenThenOnlyWhatChanged) {
+  TextScreen screen;
+  screen.clear(0x17);
+  screen.write(0, 0, "\xC9\xCD Quendal \x01\x02\x7F\x82\xB0\xDB", 0x1F);
+  screen.write(10, 10, "yellow on red", 0x4E);
+  screen.write(79, 24, "\xBC", 0x70);  // the bottom-right cell, with autowrap off
+  screen.put(5, 5, Cell{'B', 0x8A});    // blinking
+  screen.set_cursor(3, 7);
+  auto d = display();
+  d->present(screen);
+  drain();
+  expect_shows(screen);
+
+  screen.put(40, 12, Cell{'x', 0x17});
+  d->present(screen);
+  std::string one = drain();
+  EXPECT_LT(one.size(), 30u) << one;
+  EXPECT_NE(one.find('x'), std::string::npos);
+  expect_shows(screen);
+
+  d->present(screen);  // nothing changed: nothing sent
+  EXPECT_EQ(drain(), "");
+  screen.put(40, 12, Cell{'x', 0x17});  // written again unchanged
+  screen.put(41, 12, Cell{'y', 0x17});
+  screen.put(41, 12, Cell{' ', 0x17});  // changed and back: no difference to send
+  d->present(screen);
+  EXPECT_EQ(drain(), "");
+
+  // Many frames of scattered changes: the pen and the cursor the display assumes stay
+  // in step with what the terminal really does.
+  uint32_t seed = 12345;
+  auto rnd = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % n; };
+  for (int frame = 0; frame < 20; ++frame) {
+    for (int i = 0; i < 60; ++i)
+      screen.put(int(rnd(80)), int(rnd(25)), Cell{uint8_t(rnd(256)), uint8_t(rnd(256))});
+    screen.set_cursor(int(rnd(80)), int(rnd(25)));
+    d->present(screen);
+    drain();
+    expect_shows(screen);
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(TerminalDisplayTest, CursorHidingAndBlinkAsBrightBackground) {
+  TerminalOptions options;
+  options.blink_as_bright_background = true;
+  auto d = display(options);
+  TextScreen screen(80, 25);
+  screen.put(0, 0, Cell{'b', 0x9F});
+  screen.set_cursor_shape(CursorShape{0x20, 0, false});
+  d->present(screen);
+  std::string out = drain();
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  VTermScreenCell c = cell(0, 0);
+  EXPECT_EQ(index_of(c.bg), 12);  // bright blue, not blinking
+  EXPECT_FALSE(c.attrs.blink);
+  screen.set_cursor_shape(CursorShape{0, 7, true});
+  d->present(screen);
+  out = drain();
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);  // a full-height cursor as a block
+}
+
+TEST_F(TerminalDisplayTest, TooSmallTerminalGetsAMessageUntilItGrows) {
+  resize(60, 20);
+  auto d = display();
+  EXPECT_FALSE(d->fits(80, 25));
+  TextScreen screen;
+  screen.write(0, 0, "hello", 0x07);
+  d->present(screen);
+  std::string out = drain();
+  EXPECT_NE(out.find("The terminal is 60x20; this program needs 80x25."), std::string::npos) << out;
+  EXPECT_EQ(out.find("hello"), std::string::npos);
+
+  resize(80, 25);
+  EXPECT_TRUE(d->fits(80, 25));
+  d->present(screen);
+  drain();
+  expect_shows(screen);
+}
+
+TEST_F(TerminalDisplayTest, FinishLeavesTheTerminalAndCanKeepTheLastScreen) {
+  TerminalOptions options;
+  options.keep_final_screen = true;
+  auto d = display(options);
+  TextScreen screen;
+  screen.write(0, 0, "Port  Address", 0x07);
+  screen.write(2, 2, "COM1  \xB3 03F8", 0x1F);
+  d->present(screen);
+  drain();
+  d->finish(screen, 0);
+  std::string out = drain();
+  size_t leave = out.find("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos) << out;
+  for (const char* undo : {"\x1b[0m", "\x1b[?7h", "\x1b[?25h", "\x1b[0 q"})
+    EXPECT_NE(out.find(undo), std::string::npos) << undo;
+  EXPECT_EQ(out.substr(leave + 8), "Port  Address\r\n\r\n  COM1  \xE2\x94\x82 03F8\r\n");
+}
+
+TEST_F(TerminalDisplayTest, AsciiWhenTheLocaleIsNotUtf8) {
+  setenv("LC_ALL", "C", 1);
+  auto d = display();
+  TextScreen screen;
+  screen.write(0, 0, "\xC9\xCD\xBB\x82", 0x07);
+  d->present(screen);
+  std::string out = drain();
+  EXPECT_NE(out.find("+=+e"), std::string::npos) << out;
+  for (unsigned char c : out) EXPECT_LT(c, 0x80);
+}
+
+TEST(TerminalDisplay, RefusesWhatIsNoTerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalOptions options;
+  options.out_fd = fds[1];
+  std::string error;
+  EXPECT_EQ(make_terminal_display(options, error), nullptr);
+  EXPECT_EQ(error, "the output is not a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace screen
