@@ -256,10 +256,11 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
       if (switch_rows) SwitchRows(lines);
       ApplyColourScheme();
       ApplyWindowOptions(wnd);
+      // The class creates the menu bar and the status bar with the window.
       int16_t r = tk::default_proc(wnd, msg, p1, p2);
       // Created for the old screen: it takes the whole new one.
-      if (switch_rows) tk::send_message(wnd, tk::Msg::Size, tk::window_rect(wnd).right, tk::screen_rows() - 1);
-      RecreateBars(wnd);
+      if (switch_rows)
+        tk::send_message(wnd, tk::Msg::Size, tk::window_rect(wnd).right, tk::screen_rows() - 1);
       tk::show_mouse();
       return r;
     }
@@ -303,7 +304,7 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
       g_app.closing = true;
       CloseAllDocuments(wnd);
       g_app.window_list_position = -1;
-      tk::post_message(wnd, tk::Msg::Stop);
+      // The class posts the stop message that ends the session's message loop.
       int16_t r = tk::default_proc(wnd, msg, p1, p2);
       if (ScreenTextRows() != g_app.start_height) SwitchRows(g_app.start_height);
       g_app.window = nullptr;
@@ -317,31 +318,14 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
     case tk::Msg::Size: {
       tk::Rect r = tk::window_rect(wnd);
       tk::Param right = p1 < r.left + 30 ? r.left + 30 : p1;
-      int16_t result = tk::default_proc(wnd, msg, right, p2);
-      RecreateBars(wnd);
-      return result;
+      // The class makes the menu bar and status bar again to the new width.
+      return tk::default_proc(wnd, msg, right, p2);
     }
-    case tk::Msg::Keyboard: {
+    case tk::Msg::Keyboard:
       // A key between Alt's press and release makes Alt a modifier, not the menu key.
+      // Alt+-, Alt+F4, Alt+F6 and the menu bar's keys are the class's.
       g_app.alt_pressed = false;
-      tk::KeyCode key = tk::KeyCode(p1);
-      if (key == tk::key::kF1) break;
-      if (key == tk::key::kAltMinus) {
-        tk::open_system_menu(wnd);
-        return 1;
-      }
-      if (key == tk::key::kAltF4) {
-        tk::post_message(wnd, tk::Msg::Close);
-        return 1;
-      }
-      if (key == tk::key::kAltF6) {
-        tk::Window focus = tk::focus_window();
-        if (tk::Window next = tk::next_focus_window(focus ? focus : wnd)) tk::set_focus(next);
-        return 1;
-      }
-      if (tk::Window bar = tk::menu_bar_window(wnd)) return tk::send_message(bar, msg, p1, p2);
       break;
-    }
     case tk::Msg::ShiftChanged:
       if (p1 & screen::kAlt) {
         g_app.alt_pressed = true;

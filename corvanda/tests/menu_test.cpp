@@ -1,0 +1,137 @@
+// The menu bar, its accelerators, the quit question and the About box, on the real
+// binary.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace corvanda_test {
+namespace {
+
+TEST(CorvandaMenu, FileMenuItemsAcceleratorsAndInactiveItems) {
+  Drive d;
+  Machine m;
+  m.attributes = true;
+  Result r = d.run("Alt+F", {}, m);
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  const Screen& s = r.last();
+  for (const char* item : {"New", "Open...", "Save", "Save as...", "Delete", "Print",
+                           "Printer setup...", "Exit", "DOS Shell"})
+    EXPECT_TRUE(s.contains(item)) << item;
+  EXPECT_FALSE(s.contains("Unload"));  // cut after "DOS ~Shell" in a direct start
+  int exit_row = s.find("Exit");
+  EXPECT_NE(s.rows[size_t(exit_row)].find("Alt+X"), std::string::npos);
+  // Save, Save as, Delete and Print are inactive without a document: dimmed.
+  int new_col, save_col;
+  int new_row = s.find("New", &new_col), save_row = s.find("Sa", &save_col);
+  ASSERT_GE(new_row, 0);
+  ASSERT_GE(save_row, 0);
+  EXPECT_NE(s.attr(new_col + 1, new_row), s.attr(save_col, save_row));
+}
+
+TEST(CorvandaMenu, MenuBarTitles) {
+  Drive d;
+  Result r = d.run("");
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  const Screen& s = r.screens.front();
+  EXPECT_TRUE(s.contains("Duduvu Revide Vodi   Version 1.02"));
+  int row = s.find("File");
+  ASSERT_GE(row, 0);
+  size_t at = 0;
+  for (const char* title : {"File", "Edit", "Search", "Vuviverov", "Options", "Window", "Help"}) {
+    size_t next = s.rows[size_t(row)].find(title, at);
+    EXPECT_NE(next, std::string::npos) << title;
+    at = next;
+  }
+}
+
+TEST(CorvandaMenu, InactiveAcceleratorBeepsAndDoesNothing) {
+  Drive d;
+  Result r = d.run("Alt+V");  // Save, inactive without a document
+  EXPECT_EQ(r.status, 125) << r.err;
+  EXPECT_GE(r.beeps(), 1);
+  EXPECT_EQ(r.first_with("Save As"), nullptr);
+}
+
+TEST(CorvandaMenu, QuitQuestion) {
+  struct Case {
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"Alt+X N", 125},        // No: everything stays, the script runs out
+      {"Alt+X Esc", 125},
+      {"Alt+X Tab Enter", 125}, // Enter on "   No   "
+      {"Alt+X Y", 0},
+      {"Alt+X Enter", 0},      // Yes has the focus
+      {"Alt+F x Y", 0},        // the item by its hot letter
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    Machine m;
+    m.screen_text = "C:\\>\n";
+    Result r = d.run(c.keys, {}, m);
+    EXPECT_EQ(r.status, c.status) << c.keys << r.err;
+    const Screen* box = r.first_with(" Quit to DOS?");
+    ASSERT_NE(box, nullptr) << c.keys;
+    // 2 buttons: 20 columns of text area, a box of 24 by 7, centred.
+    int col, row = box->find(" Quit to DOS?", &col);
+    EXPECT_EQ(row, 11) << c.keys;
+    EXPECT_EQ(col, 30) << c.keys;
+    int yes_col, no_col;
+    EXPECT_EQ(box->find("  Yes   ", &yes_col), 13);
+    EXPECT_EQ(box->find("   No   ", &no_col), 13);
+    EXPECT_EQ(no_col - yes_col, 10);
+    if (c.status == 0) {
+      EXPECT_EQ(r.last().rows[0].substr(0, 4), "C:\\>") << c.keys;  // the screen before the menu
+    } else {
+      EXPECT_FALSE(r.last().contains("Quit to DOS?")) << c.keys;
+      EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi")) << c.keys;
+    }
+  }
+}
+
+TEST(CorvandaMenu, AltF4ClosesWithoutQuestion) {
+  Drive d;
+  Result r = d.run("Alt+F4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.first_with("Quit to DOS?"), nullptr);
+}
+
+TEST(CorvandaMenu, TabsItemFollowsTabWidth) {
+  Drive d;
+  Result r = d.run("Alt+O Esc Alt+O t 8 Alt+O");
+  ASSERT_NE(r.first_with("Tabs (4)"), nullptr) << r.err;
+  EXPECT_TRUE(r.last().contains("Tabs (8)"));
+  EXPECT_FALSE(r.last().contains("Tabs (4)"));
+}
+
+TEST(CorvandaMenu, AboutBox) {
+  Drive d;
+  Result r = d.run("Alt+H a");
+  const Screen* s = r.first_with("The Dazazu Rodu");
+  ASSERT_NE(s, nullptr) << r.err;
+  const char* lines[] = {
+      "   ┌───────────────────────┐", "   │  Provides more tools  │",
+      "   │                       │", "   │   and RAM/memory to   │",
+      "   │                       │", "   │  Remote Access users  │",
+      "   └───────────────────────┘", "                            ",
+      "The easily used SAA/CUA Menu", "interface provides a Chat, an ",
+      "Editor, and file transfer", "capability, with online help. "};
+  // The title makes the text area 32 wide: a box of 36 by 19 at column 22, row 3; the
+  // text starts inside it at column 24, row 5.
+  int col, row = s->find("The Dazazu Rodu", &col);
+  EXPECT_EQ(row, 3);
+  for (int i = 0; i < 12; ++i) {
+    if (i == 4 || i == 7) continue;  // a repeat of line 2, and the blank line
+    int c;
+    EXPECT_EQ(s->find(lines[i], &c), 5 + i) << lines[i];
+    EXPECT_EQ(c, 24) << lines[i];
+  }
+  EXPECT_EQ(s->rows[9].find(lines[4]), s->rows[7].find(lines[2]));
+  // The button: inside row 19 - 4 of the box, centred.
+  int ok_col;
+  EXPECT_EQ(s->find("   OK   ", &ok_col), 4 + (19 - 4));
+  EXPECT_EQ(ok_col, 22 + 1 + (36 - 10) / 2);
+}
+
+}  // namespace
+}  // namespace corvanda_test

@@ -1,0 +1,143 @@
+// The options file, the Display dialog on each adapter and the Window menu, on the
+// real binary.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace corvanda_test {
+namespace {
+
+std::string ValidOptions(uint8_t tab_width) {
+  std::string b(227, '\0');
+  b.replace(0, 14, "  Version 1.00");
+  auto put16 = [&b](size_t at, int v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+  };
+  put16(18, 1);
+  put16(20, tab_width);
+  put16(22, 1);
+  for (size_t at : {24, 26, 28, 30}) put16(at, 1);
+  put16(32, 25);
+  b.replace(34, 4, "Lpt1");
+  return b;
+}
+
+TEST(CorvandaOptions, SaveOptionsWritesTheRecord) {
+  Drive d;
+  // Eight tab stops, Mono in the Display dialog, then Save options.
+  Result r = d.run("Alt+O t 8 Alt+O d Alt+M Enter Alt+O s Alt+F4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(d.exists("MENU/Corvanda.cfg"));
+  std::string b = d.read("MENU/Corvanda.cfg");
+  ASSERT_EQ(b.size(), 227u);
+  EXPECT_EQ(b.substr(0, 15), std::string("  Version 1.00\0", 15));
+  EXPECT_EQ(b[20], 8);
+  EXPECT_EQ(b[21], 0);
+  EXPECT_EQ(b[15], 1);
+  EXPECT_EQ(b.substr(34, 5), std::string("Lpt1\0", 5));
+}
+
+TEST(CorvandaOptions, FileIsReadOrDroppedByItsStamp) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool kept;
+    const char* tabs;
+  } cases[] = {
+      {"valid", ValidOptions(8), true, "Tabs (8)"},
+      {"valid, longer", ValidOptions(6) + std::string(40, 'x'), true, "Tabs (6)"},
+      {"valid stamp, short", ValidOptions(8).substr(0, 21), true, "Tabs (8)"},
+      {"other version", "  Version 1.01" + ValidOptions(8).substr(14), false, "Tabs (4)"},
+      {"shorter than the stamp", "  Vers", false, "Tabs (4)"},
+      {"junk", std::string("\xff\x00\x13junk\x80\x81", 9) + std::string(300, '\x7f'), false,
+       "Tabs (4)"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write("MENU/Corvanda.cfg", c.bytes);
+    Result r = d.run("Alt+O");
+    EXPECT_EQ(d.exists("MENU/Corvanda.cfg"), c.kept) << c.name;
+    ASSERT_FALSE(r.screens.empty()) << c.name << r.err;
+    EXPECT_TRUE(r.last().contains(c.tabs)) << c.name;
+  }
+}
+
+TEST(CorvandaDisplay, DialogFitsTheAdapter) {
+  auto dialog = [](const char* adapter) {
+    Drive d;
+    Machine m;
+    m.adapter = adapter;
+    Result r = d.run("Alt+O d", {}, m);
+    EXPECT_FALSE(r.screens.empty()) << adapter << r.err;
+    return r.screens.empty() ? Screen{} : r.last();
+  };
+  Screen vga = dialog("vga"), ega = dialog("ega"), cga = dialog("cga"), mda = dialog("mda");
+  ASSERT_TRUE(vga.contains("Colors"));
+  EXPECT_TRUE(vga.contains("Lines") && vga.contains("25") && vga.contains("43") &&
+              vga.contains("50"));
+  EXPECT_FALSE(vga.contains("Snowy"));
+  EXPECT_TRUE(ega.contains("Lines") && ega.contains("43"));
+  EXPECT_FALSE(ega.contains("50"));
+  EXPECT_FALSE(ega.contains("Snowy"));
+  for (const Screen* s : {&cga, &mda}) {
+    EXPECT_FALSE(s->contains("Lines"));
+    EXPECT_TRUE(s->contains("Snowy"));
+    int vga_col, col;
+    EXPECT_EQ(s->find("Colors", &col), vga.find("Colors", &vga_col));
+    EXPECT_EQ(col, vga_col + 8);  // the Colors group moves into the place of Lines
+  }
+}
+
+TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
+  Drive d;
+  Result r = d.run("Alt+O d Alt+5 Enter Alt+F4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  bool had_50 = false;
+  for (const Screen& s : r.screens) had_50 |= s.header.find("rows=50") != std::string::npos;
+  EXPECT_TRUE(had_50);
+  EXPECT_NE(r.last().header.find("rows=25"), std::string::npos);
+}
+
+TEST(CorvandaWindowMenu, EmptyWithoutDocuments) {
+  Drive d;
+  Result r = d.run("Alt+W");
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_FALSE(r.last().contains("Close all"));
+  EXPECT_FALSE(r.last().contains("More Windows"));
+}
+
+TEST(CorvandaWindowMenu, NineWindowsThenMoreWindows) {
+  Drive d;
+  for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
+  Machine m;
+  m.attributes = true;
+  Result r = d.run("Alt+W", {"C:\\DOCS\\*.TXT"}, m);
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  const Screen& s = r.last();
+  EXPECT_TRUE(s.contains("Close all"));
+  for (int i = 1; i <= 9; ++i) {
+    std::string entry = std::to_string(i) + ". DOC" + std::to_string(i - 1) + ".TXT";
+    EXPECT_TRUE(s.contains(entry)) << entry;
+  }
+  EXPECT_FALSE(s.contains("DOC9.TXT  "));  // the tenth is not listed
+  int more_col, one_col;
+  int more_row = s.find("More Windows...", &more_col), one_row = s.find("1. DOC0", &one_col);
+  ASSERT_GE(more_row, 0);
+  ASSERT_GE(one_row, 0);
+  // The tenth window has the focus, so the menu opens on "More Windows...".
+  EXPECT_NE(s.attr(more_col + 2, more_row), s.attr(one_col + 4, one_row));
+}
+
+TEST(CorvandaWindowMenu, WindowsDialogListsAllAndFocusesTheChoice) {
+  Drive d;
+  for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
+  Result r = d.run("Alt+W m", {"C:\\DOCS\\*.TXT"});
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  const Screen* s = r.first_with("Windows");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(r.last().contains("DOC9.TXT"));
+}
+
+}  // namespace
+}  // namespace corvanda_test

@@ -1,0 +1,105 @@
+// Start-up, the command line, the DOS shell and the file selection dialog, on the real
+// binary.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace corvanda_test {
+namespace {
+
+TEST(CorvandaStartup, GraphicsScreenBeepsAndEndsWithStatus1) {
+  Drive d;
+  Machine m;
+  m.video_mode = 0x12;
+  m.screen_text = "C:\\>corvanda\n";
+  Result r = d.run("Alt+F4", {}, m);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.beeps(), 1);
+  for (const Screen& s : r.screens) {
+    EXPECT_EQ(s.rows[0].substr(0, 12), "C:\\>corvanda");
+    for (size_t row = 1; row < s.rows.size(); ++row)
+      EXPECT_EQ(s.rows[row].find_first_not_of(' '), std::string::npos) << row;
+  }
+}
+
+TEST(CorvandaStartup, TextModesRunTheMenu) {
+  for (int mode : {0, 1, 2, 3, 7}) {
+    Drive d;
+    Machine m;
+    m.video_mode = mode;
+    if (mode == 7) m.adapter = "mda";
+    Result r = d.run("Alt+F4", {}, m);
+    EXPECT_EQ(r.status, 0) << mode << r.err;
+    EXPECT_EQ(r.beeps(), 0) << mode;
+  }
+}
+
+TEST(CorvandaStartup, TransferFileIsDeletedAtTheEnd) {
+  Drive d;
+  d.write("MENU/TRANSFER.TEL", "[SEND]\r\n");
+  Result r = d.run("Alt+F4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(d.exists("MENU/TRANSFER.TEL"));
+}
+
+TEST(CorvandaCommandLine, DocumentsFromArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> titles;  // windows expected
+    std::vector<std::string> absent;
+  } cases[] = {
+      {{"notes.txt"}, {"notes.txt"}, {}},              // missing: an empty document anyway
+      {{"*.txt"}, {}, {"is missing"}},                 // no match: nothing, no message
+      {{"a.txt", "B.TXT"}, {"B.TXT"}, {"is missing"}}, // only the existing one
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write("B.TXT", "bee\n");
+    Result r = d.run("", c.args);
+    ASSERT_FALSE(r.screens.empty()) << r.err;
+    for (const auto& t : c.titles) EXPECT_TRUE(r.last().contains(t)) << t;
+    for (const auto& t : c.absent) EXPECT_EQ(r.first_with(t), nullptr) << t;
+  }
+}
+
+TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
+  Drive d;
+  Result r = d.run("Alt+F s");
+  EXPECT_EQ(r.status, 125) << r.err;
+  EXPECT_NE(r.out.find("Enter EXIT to return to Corvanda."), std::string::npos) << r.out;
+  EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
+}
+
+TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
+  Drive d;
+  d.write("DATA/REPORT.TXT", "report\n");
+  // Into DATA by typing it, then the file by name; then the dialog again.
+  Result r = d.run("Alt+F o \"DATA\\\" Enter \"REPORT.TXT\" Enter Alt+F o");
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_EQ(r.first_with("is missing"), nullptr);
+  const Screen& s = r.last();
+  EXPECT_TRUE(s.contains("REPORT.TXT"));  // the document window's title
+  int row = s.find("Directory:");
+  ASSERT_GE(row, 0);
+  EXPECT_NE(s.rows[size_t(row)].find("C:\\"), std::string::npos);
+  EXPECT_EQ(s.rows[size_t(row)].find("DATA"), std::string::npos);
+}
+
+TEST(CorvandaFileDialog, GoGivesTheDirectory) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"Alt+F o Alt+G", "C:\\ is missing."},                    // without navigating
+      {"Alt+F o \"DATA\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after navigating
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.mkdir("DATA");
+    Result r = d.run(c.keys);
+    EXPECT_NE(r.first_with(c.shown), nullptr) << c.keys << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace corvanda_test
