@@ -1,0 +1,111 @@
+// The terminal display and input in a real terminal: the probe program runs in a tmux
+// pane on a private server; the pane shows its screen, keys sent to the pane reach it
+// as BIOS codes, and after it ends the terminal's modes are as they were.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TmuxPane {
+ public:
+  TmuxPane() {
+    char tmpl[] = "/tmp/screen_tmux_test.XXXXXX";
+    dir_ = mkdtemp(tmpl) ? tmpl : "";
+    tmux_ = "env -u TMUX tmux -L quendal-screen-" + std::to_string(getpid()) + " -f /dev/null ";
+  }
+  ~TmuxPane() {
+    run(tmux_ + "kill-server 2>/dev/null");
+    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+  }
+
+  bool start(const std::string& script) {
+    std::ofstream(dir_ + "/pane.sh") << script;
+    return std::system((tmux_ + "new-session -d -x 100 -y 30 -s probe 'sh " + dir_ + "/pane.sh'").c_str()) == 0;
+  }
+  std::string capture() { return run(tmux_ + "capture-pane -p -t probe"); }
+  std::string format(const char* f) {
+    std::string s = run(tmux_ + "display-message -p -t probe '" + f + "'");
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  void keys(const char* k) { run(tmux_ + "send-keys -t probe " + k); }
+
+  // Polls until `done` holds, for at most ten seconds.
+  static bool wait_for(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_, tmux_;
+};
+
+TEST(TerminalInTmux, DrawsTakesKeysAndRestoresTheTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  ASSERT_FALSE(pane.dir().empty());
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nstty -a > before.txt\nLC_ALL=C.UTF-8 " SCREEN_PROBE
+                         "\necho $? > status.txt\nstty -a > after.txt\nexec sleep 600\n"));
+
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.capture().find("probe ready") != std::string::npos; }))
+      << pane.capture();
+  std::string shown = pane.capture();
+  EXPECT_NE(shown.find("  ╔════╗"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  ║☺ é░║"), std::string::npos) << shown;
+  EXPECT_EQ(pane.format("#{alternate_on} #{cursor_x},#{cursor_y} #{cursor_flag} #{mouse_sgr_flag}"),
+            "1 10,5 1 1");
+
+  const std::pair<const char*, const char*> keys[] = {
+      {"F5", "key 3F00"}, {"C-Left", "key 7300"}, {"M-x", "key 2D00"}, {"Escape", "key 011B"}, {"é", "key 0082"}};
+  for (auto [key, code] : keys) {
+    pane.keys(key);
+    EXPECT_TRUE(TmuxPane::wait_for([&] { return pane.capture().find(code) != std::string::npos; }))
+        << key << ":\n" << pane.capture();
+  }
+
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/after.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(read_file(d + "/status.txt"), "0\n");
+  EXPECT_EQ(read_file(d + "/after.txt"), read_file(d + "/before.txt"));
+  EXPECT_EQ(pane.format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
+  // The last screen stays readable on the normal screen.
+  shown = pane.capture();
+  EXPECT_NE(shown.find("  ║☺ é░║"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  key 1C0D"), std::string::npos) << shown;
+}
+
+}  // namespace
