@@ -113,7 +113,10 @@ DateTime wall_time() {
 
 TimerId at(uint64_t when_us, std::function<void()> fn) {
   Machine& m = machine();
-  TimerId id = m.clock.next_id++;
+  // Ids are unique for the whole process, so a device left from a machine dropped
+  // before can never cancel a timer of the new one.
+  static TimerId next_id = 1;
+  TimerId id = next_id++;
   m.clock.timers.emplace(std::make_pair(when_us, id), std::move(fn));
   return id;
 }

@@ -59,7 +59,7 @@ Machine& machine() {
 }
 
 void boot(const MachineConfig& config, ProgramKind kind) {
-  current().reset();
+  reset();
   current() = std::make_unique<Machine>();
   Machine& m = *current();
   m.config = config;
@@ -107,10 +107,8 @@ void boot(const MachineConfig& config, ProgramKind kind) {
       fail_boot(error);
   }
 
-  if (config.ports == PortsKind::Direct) {
-    // Real ports need the direct-port layer; until the bus can reach it, say so.
-    end_run(1, "ports = direct: this build cannot reach the PC's own I/O ports");
-  }
+  // With ports = direct this places the PC's own serial ports on the bus instead (the
+  // controllers stay simulated: a user process must not mask the host's interrupts).
   install_serial_ports(config);
 }
 
@@ -132,6 +130,9 @@ void end_run(int status, std::string_view message) {
   std::exit(status);
 }
 
-void reset() { current().reset(); }
+void reset() {
+  if (current()) remove_serial_ports();
+  current().reset();
+}
 
 }  // namespace pc

@@ -34,7 +34,6 @@ struct ClockState {
   // Real clock: the local time of day at real_start, for wall_time().
   std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::now();
   std::map<std::pair<uint64_t, clock::TimerId>, std::function<void()>> timers;  // (when, id)
-  clock::TimerId next_id = 1;
   bool running_timers = false;
   uint64_t ticks_sent = 0;  // timer ticks (IRQ 0) raised so far
 };
