@@ -27,9 +27,10 @@ bool open_direct_ports(uint16_t base, uint16_t count, std::string& error) {
   int rc = unsigned(base) + count <= 0x400 ? ioperm(base, count, 1) : iopl(3);
   if (rc == 0) return true;
   int err = errno;
-  error = "ports = direct: cannot open I/O ports " + port_range(base, count) + ": " +
-          std::strerror(err);
-  if (err == EPERM && geteuid() != 0) error += " (real ports need root)";
+  error = "ports = direct: cannot open I/O ports " + port_range(base, count) + " (" +
+          (unsigned(base) + count <= 0x400 ? "ioperm" : "iopl") + "): " + std::strerror(err);
+  if (err == EPERM && geteuid() != 0) error += "; real ports need root";
+  if (err == ENOSYS) error += "; this kernel gives no access to I/O ports";
   return false;
 }
 
