@@ -155,9 +155,10 @@ const std::string& command_tail();
 // 1 Ctrl-C or signal), return code in the low byte.
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
 // The screen program's terminal goes to a child while it runs and is taken back after:
-// the display registers the two steps (release: the terminal as the shell had it;
-// reclaim: the program's modes again and the whole screen redrawn). Without them
-// nothing is done, as for console programs and headless runs.
+// by default the display is suspended and resumed (a no-op for console programs and
+// headless runs); the machine may register its own two steps instead (release: the
+// terminal as the shell had it, keyboard modes included; reclaim: the program's modes
+// again and the whole screen redrawn).
 void set_terminal_handover(void (*release)(), void (*reclaim)());
 // Free memory for the far heap, in bytes: what a DOS program could have after DOS
 // (600 KB), or the host's free memory when that is less.

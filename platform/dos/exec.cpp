@@ -17,6 +17,8 @@
 
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/spawn_internal.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/machine.h"
 
 namespace dos {
 namespace detail {
@@ -292,14 +294,20 @@ Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
-  if (g_release) g_release();
+  if (g_release)
+    g_release();
+  else
+    pc::display().suspend();
   pid_t pid = -1;
   int err = spawn_child(argv, ChildIo{}, pid);
   int status = 0;
   if (err == 0)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  if (g_reclaim) g_reclaim();
+  if (g_reclaim)
+    g_reclaim();
+  else
+    pc::display().resume(bios::text_screen());
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (err != 0) return start_error(err);
