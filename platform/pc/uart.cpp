@@ -2,6 +2,7 @@
 #include "platform/pc/uart.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,8 +110,13 @@ void install_serial_ports(const MachineConfig& config) {
       drive_line(p->irq);
     });
     p->device = std::make_unique<UartOnBus>(*p->uart);
-    // The machine file's parser has already refused overlapping UARTs.
-    claim_ports(u.base, 8, p->device.get());
+    if (!claim_ports(u.base, 8, p->device.get())) {
+      // Eight ports from this base reach into another device's.
+      char text[96];
+      std::snprintf(text, sizeof text, "the UART at %Xh overlaps ports %Xh-%Xh of another device",
+                    unsigned(u.base), unsigned(u.base), unsigned(u.base + 7));
+      end_run(2, (config.source.empty() ? std::string() : config.source + ": ") + text);
+    }
     record.ports.push_back(std::move(port));
   }
 }
