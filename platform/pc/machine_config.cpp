@@ -153,10 +153,17 @@ struct Parser {
       std::string base_text = trim(name.substr(4));
       auto base = parse_number(base_text);
       if (!base || *base == 0 || *base > 0xFFF8) return fail("bad UART base address '" + base_text + "'");
-      for (const auto& u : uarts)
+      for (const auto& u : uarts) {
         if (u.uart.base == *base)
           return fail("a second UART at " + base_text + " (the first is on line " +
                       std::to_string(u.line) + ")");
+        if (*base < u.uart.base + 8u && u.uart.base < *base + 8)
+          return fail("the UART at " + base_text + " overlaps the one on line " + std::to_string(u.line));
+      }
+      // The machine's own chips keep their ports.
+      for (unsigned fixed : {0x20u, 0x40u, 0x60u, 0xA0u})
+        if (*base < fixed + 5 && fixed < *base + 8)
+          return fail("the UART at " + base_text + " overlaps the system ports at 0x" + hex(fixed));
       section = Section::Uart;
       UartSection u;
       u.uart = UartConfig{uint16_t(*base), UartType::U16550A, 0, PeerKind::None, false};

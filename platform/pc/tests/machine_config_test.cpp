@@ -161,6 +161,8 @@ TEST(MachineFile, ErrorsNameFileAndLine) {
       {"[bios]\ncom = 1 2 3 4 5\n", 2, "more than four"},
       {"[bios]\ncom = 0x3F8 COM2\n", 2, "bad value 'COM2'"},
       {"[uart 0x3F8]\ntype = 16550A\nirq = 4\n[uart 0x3f8]\ntype = 8250\nirq = 3\n", 4, "a second UART at 0x3f8"},
+      {"[uart 0x3F8]\ntype = 8250\nirq = 4\n[uart 0x3FC]\n", 4, "overlaps the one on line 1"},
+      {"[uart 0x40]\n", 1, "overlaps the system ports at 0x40"},
       {"[uart 0x3F8]\ntype = 16550A\nirq = 16\n", 3, "bad value '16' for irq"},
       {"[uart 0x3F8]\ntype = 16750\nirq = 4\n", 2, "bad value '16750' for type"},
       {"[uart 0x3F8]\nirq = 4\n", 1, "needs a type"},

@@ -1,0 +1,86 @@
+// Building the machine and ending the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/pc/bios.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/ports.h"
+#include "test_support.h"
+
+namespace pc {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void TearDown() override { reset(); }
+  MachineConfig headless() {
+    MachineConfig c = default_machine();
+    c.clock = ClockKind::Virtual;
+    c.display = DisplayKind::Auto;  // standard output is no terminal under the test runner
+    return c;
+  }
+  test::ScratchDir dir;
+};
+
+TEST_F(MachineTest, EndRunWritesMessageFinalSnapshotAndStatus) {
+  MachineConfig c = headless();
+  c.screen_log = dir.path("s.log");
+  boot(c, ProgramKind::Screen);
+  bios::text_screen().write(0, 0, "bye", 0x07);
+  EXPECT_EXIT(end_run(7, "something failed"), ExitedWithCode(7), "something failed");
+  std::string text = test::read_file(c.screen_log);
+  EXPECT_EQ(text.rfind("=== screen 1 rows=25 cols=80 cursor=0,0\nbye", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 11), "=== exit 7\n");
+}
+
+TEST_F(MachineTest, ConsoleProgramsLogOnlyWhenALogIsConfigured) {
+  MachineConfig c = headless();
+  // A console program never opens the terminal (here there is none: opening it would fail).
+  c.display = DisplayKind::Terminal;
+  boot(c, ProgramKind::Console);
+  EXPECT_EXIT(end_run(0), ExitedWithCode(0), "");
+  c.screen_log = dir.path("console.log");
+  boot(c, ProgramKind::Console);
+  EXPECT_EXIT(end_run(3), ExitedWithCode(3), "");
+  EXPECT_NE(test::read_file(c.screen_log).find("=== exit 3"), std::string::npos);
+}
+
+TEST_F(MachineTest, BootReplacesTheMachineBefore) {
+  MachineConfig c = headless();
+  boot(c, ProgramKind::Screen);
+  clock::wait_ms(100);
+  ports::out8(0x21, 0x00);
+  c.rows = 50;
+  c.bios_com = {0x2E8, 0, 0, 0};
+  boot(c, ProgramKind::Screen);
+  EXPECT_EQ(clock::now_us(), 0u);
+  EXPECT_EQ(ports::in8(0x21), 0xF8);
+  EXPECT_EQ(bios::rows(), 50);
+  EXPECT_EQ(bios::peek16(bios::kComTable), 0x2E8);
+  EXPECT_EQ(&config(), &config());
+  EXPECT_EQ(config().rows, 50);
+}
+
+TEST_F(MachineTest, SimulatedUartsAnswerOnTheBus) {
+  MachineConfig c = headless();
+  boot(c, ProgramKind::Console);
+  ports::out8(0x3FF, 0x5A);  // 16550A scratch register
+  EXPECT_EQ(ports::in8(0x3FF), 0x5A);
+  EXPECT_EQ(ports::in8(0x3EF), 0xFF) << "no UART at 3E8h";
+}
+
+TEST_F(MachineTest, BadKeyScriptOrScreenFileStopsTheBoot) {
+  MachineConfig c = headless();
+  c.key_script = dir.file("keys.txt", "Enter Bogus\n");
+  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "keys.txt:1:");
+  c.key_script.clear();
+  c.screen_text = dir.path("missing.txt");
+  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "missing.txt");
+}
+
+}  // namespace
+}  // namespace pc
