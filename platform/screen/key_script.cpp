@@ -66,7 +66,7 @@ class Parser {
         if (!token(std::string_view(text_).substr(start, i - start))) return false;
       }
     }
-    if (pending_wait_ > 0) steps_.push_back({ScriptStep::Kind::Wait, KeyPress{}, pending_wait_, wait_line_});
+    // A Wait after the last token has no key to delay: the script ends as it would without it.
     return true;
   }
 
@@ -171,7 +171,6 @@ class Parser {
     if (call(tok, "Wait", args)) {
       uint64_t ms;
       if (!parse_number(args, ms)) return fail("\"" + std::string(tok) + "\": expected Wait(milliseconds)");
-      if (pending_wait_ == 0) wait_line_ = line_;
       pending_wait_ += ms;
       return true;
     }
@@ -229,7 +228,6 @@ class Parser {
   std::string& error_;
   int line_ = 1;
   uint64_t pending_wait_ = 0;
-  int wait_line_ = 0;
 };
 
 }  // namespace

@@ -10,9 +10,7 @@
 namespace screen {
 
 struct ScriptStep {
-  // Wait: only time passes (a `Wait` after the last key: its time is due before the
-  // script counts as ended).
-  enum class Kind : uint8_t { Input, Snap, Wait };
+  enum class Kind : uint8_t { Input, Snap };
   Kind kind = Kind::Input;
   InputEvent event;          // for Input
   uint64_t wait_ms = 0;      // Wait(ms) time before this step is due, after the previous one was taken

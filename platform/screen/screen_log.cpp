@@ -208,10 +208,7 @@ std::unique_ptr<Display> make_headless_display(const std::string& path, bool att
 
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes) {
   std::string error;
-  auto display = make_headless_display(path, attributes, error);
-  if (display) return display;
-  fprintf(stderr, "%s\n", error.c_str());
-  return make_headless_display("", attributes, error);
+  return make_headless_display(path, attributes, error);
 }
 
 }  // namespace screen

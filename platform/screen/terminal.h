@@ -27,8 +27,7 @@ struct TerminalOptions {
 std::unique_ptr<Display> make_terminal_display(std::string& error);
 std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, std::string& error);
 // The screen log of a headless run; `path` empty gives a headless display without a log.
-// The first form returns nullptr with `error` when the log cannot be created; the
-// second says so on standard error and goes on without a log.
+// nullptr when the log cannot be created (`error` says why).
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes,
                                                std::string& error);
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes);

@@ -129,7 +129,6 @@ TEST(KeyScript, StepsCarryWaitsLinesSnapsAltAndMouse) {
       {K::Input, MouseEvent{A::Move, B::Left, 2, 2}, 0, 6},
       {K::Input, MouseEvent{A::Move, B::Left, 3, 2}, 0, 6},
       {K::Input, MouseEvent{A::Release, B::Left, 3, 2}, 0, 6},
-      {K::Wait, KeyPress{}, 500, 7},
   };
   ASSERT_EQ(steps.size(), std::size(want));
   for (size_t i = 0; i < steps.size(); ++i) {
