@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The screen shows `text` from (col,row).
+#define EXPECT_AT(screen, col, row, text) \
+  EXPECT_EQ((screen).at(col, row, std::string(text).size()), std::string(text))
+
 namespace qdsetup_test {
 
 namespace fs = std::filesystem;

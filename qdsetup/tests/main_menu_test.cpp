@@ -8,8 +8,6 @@ namespace {
 
 using namespace qdsetup_test;
 
-#define EXPECT_AT(screen, col, row, text) \
-  EXPECT_EQ((screen).at(col, row, std::string(text).size()), std::string(text))
 
 std::string modem_init(const Drive& d) {
   std::string f = read_file(d.file("REZOZO.EXE"));
