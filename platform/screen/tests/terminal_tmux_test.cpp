@@ -1,6 +1,7 @@
 // The terminal display and input in a real terminal: the probe program runs in a tmux
 // pane on a private server; the pane shows its screen, keys sent to the pane reach it
 // as BIOS codes, and after it ends the terminal's modes are as they were.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,6 +107,33 @@ TEST(TerminalInTmux, DrawsTakesKeysAndRestoresTheTerminal) {
   shown = pane.capture();
   EXPECT_NE(shown.find("  ║☺ é░║"), std::string::npos) << shown;
   EXPECT_NE(shown.find("  key 1C0D"), std::string::npos) << shown;
+}
+
+// Killed or crashed, the program still leaves the terminal as it found it.
+TEST(TerminalInTmux, RestoredAfterSigtermAndAfterACrash) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  ASSERT_FALSE(pane.dir().empty());
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nulimit -c 0\nstty -a > before.txt\n"
+                         "LC_ALL=C.UTF-8 " SCREEN_PROBE " pid1.txt\necho $? > status1.txt\nstty -a > after1.txt\n"
+                         "LC_ALL=C.UTF-8 " SCREEN_PROBE " pid2.txt\necho $? > status2.txt\nstty -a > after2.txt\n"
+                         "exec sleep 600\n"));
+
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/pid1.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(pane.format("#{alternate_on} #{mouse_sgr_flag}"), "1 1");
+  ASSERT_EQ(kill(std::atoi(read_file(d + "/pid1.txt").c_str()), SIGTERM), 0);
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/after1.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(read_file(d + "/status1.txt"), "143\n");  // ended by SIGTERM
+  EXPECT_EQ(read_file(d + "/after1.txt"), read_file(d + "/before.txt"));
+
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/pid2.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(pane.format("#{alternate_on} #{mouse_sgr_flag}"), "1 1");
+  pane.keys("'!'");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/after2.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(read_file(d + "/status2.txt"), "139\n");  // SIGSEGV, as without the handler
+  EXPECT_EQ(read_file(d + "/after2.txt"), read_file(d + "/before.txt"));
+  EXPECT_EQ(pane.format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // A small screen program for the terminal test under tmux: draws a screen through the
-// terminal display, shows the BIOS code of each key it gets, ends on Enter.
+// terminal display, shows the BIOS code of each key it gets, ends on Enter; '!' makes
+// it crash. With an argument, it writes its process id to that file once drawn.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 
 #include "platform/screen/terminal.h"
 #include "platform/screen/text_screen.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace screen;
   std::string error;
   TerminalOptions options;
@@ -27,9 +31,16 @@ int main() {
   text.write(2, 3, "probe ready", 0x4E);
   text.set_cursor(10, 5);
   display->present(text);
+  if (argc > 1) {
+    if (FILE* f = fopen(argv[1], "w")) {
+      fprintf(f, "%d\n", int(getpid()));
+      fclose(f);
+    }
+  }
   while (auto event = input->next(-1)) {
     auto* key = std::get_if<KeyPress>(&*event);
     if (!key) continue;
+    if (key->ascii == '!') raise(SIGSEGV);
     char line[32];
     snprintf(line, sizeof line, "key %04X  ", key->code());
     text.write(2, 4, line, 0x17);
