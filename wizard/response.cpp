@@ -32,13 +32,15 @@ bool enter_directory(std::string dir) {
 int ExchangeDummyValue(std::string_view name) {
   const Text script = g_state.script_file;
   const Text dummy = g_state.dummy_value;
-  if (runtime::file_size(script) == 0) {
+  runtime::LineReader in;
+  dos::Error opened = in.open(script);
+  if (opened == dos::kFileNotFound || opened == dos::kPathNotFound ||
+      (opened == dos::kOk && in.size() == 0)) {
     write_line(script + " is blank or empty. ");
     runtime::bell();
     return 0;
   }
-  runtime::LineReader in;
-  if (in.open(script) != dos::kOk) {
+  if (opened != dos::kOk) {
     write_line("Unable to open " + std::string(" ") + script.str());
     return 0;
   }
@@ -48,6 +50,7 @@ int ExchangeDummyValue(std::string_view name) {
     write_line("Unable to open " + std::string(" ") + std::string(kWorkScript));
     failed = true;
   }
+  std::string rewritten;
   while (!failed && !in.at_end()) {
     Text line;
     if (!in.read(line)) {
@@ -60,16 +63,15 @@ int ExchangeDummyValue(std::string_view name) {
       size_t p = line.view().find(dummy.view());
       line = Text(line.view().substr(0, p)) + name + line.view().substr(p + dummy.size());
     }
-    if (out.write(line.str() + "\r\n") != dos::kOk) {
-      write_line("Unable to write " + std::string(kWorkScript));
-      failed = true;
-    }
+    rewritten += line.view();
+    rewritten += "\r\n";
   }
   in.close();
-  if (out.close() != dos::kOk && !failed) {
+  if (!failed && (out.write(rewritten) != dos::kOk || out.close() != dos::kOk)) {
     write_line("Unable to write " + std::string(kWorkScript));
     failed = true;
   }
+  out.close();
   // A stale or partial WORK.SCR never stands in for the script.
   if (failed) return 0;
   if (dos::Error e = runtime::copy_file(kWorkScript, script); e != dos::kOk)

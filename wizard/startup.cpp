@@ -248,6 +248,9 @@ int RunWizard(std::string_view command_tail) {
       g_state.script_file = g_state.start_dir + g_state.script_file;
     if (g_state.change_dir) point_command_at_script(written_upper);
     g_state.backup_file = backup_name(g_state.script_file);
+    // A script named like its backup (LOGIN.BAK) could never be put back.
+    if (runtime::same_file(g_state.script_file, g_state.backup_file))
+      runtime::fatal_error("the script " + g_state.script_file.str() + " would be its own backup");
     if (dos::Error e = runtime::copy_file(g_state.script_file, g_state.backup_file); e != dos::kOk)
       runtime::fatal_error("unable to copy the script " + g_state.script_file.str() + " to " +
                            g_state.backup_file.str() + " (DOS error " + std::to_string(e) + ")");

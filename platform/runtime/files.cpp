@@ -84,6 +84,13 @@ void LineReader::close() {
 
 dos::Error FileWriter::create(std::string_view path) {
   close();
+  // An existing file is overwritten and cut at the end rather than emptied first: the
+  // same result, without the flush some file systems start when a file emptied by
+  // truncation is closed (the runner rewrites its files for every run).
+  if (dos::open(path, dos::Access::Write, handle_) == dos::kOk) {
+    cut_on_close_ = true;
+    return dos::kOk;
+  }
   return dos::create(path, 0, handle_);
 }
 
@@ -97,9 +104,12 @@ dos::Error FileWriter::write(std::string_view bytes) {
 
 dos::Error FileWriter::close() {
   if (handle_ < 0) return dos::kOk;
-  dos::Error e = dos::close(handle_);
+  size_t written = 0;
+  dos::Error e = cut_on_close_ ? dos::write(handle_, "", 0, written) : dos::kOk;  // cuts here
+  dos::Error closed = dos::close(handle_);
   handle_ = -1;
-  return e;
+  cut_on_close_ = false;
+  return e != dos::kOk ? e : closed;
 }
 
 FileWriter::~FileWriter() { close(); }
@@ -128,11 +138,13 @@ uint64_t file_size(std::string_view path) {
   return size;
 }
 
+bool same_file(std::string_view a, std::string_view b) {
+  std::string host_a, host_b;
+  return dos::host_path(a, host_a) == dos::kOk && dos::host_path(b, host_b) == dos::kOk &&
+         host_a == host_b;
+}
+
 dos::Error copy_file(std::string_view from, std::string_view to) {
-  std::string host_from, host_to;
-  if (dos::host_path(from, host_from) == dos::kOk && dos::host_path(to, host_to) == dos::kOk &&
-      host_from == host_to)
-    return dos::kAccessDenied;
   std::string bytes;
   if (dos::Error e = read_all(from, bytes); e != dos::kOk) return e;
   FileWriter out;

@@ -94,6 +94,7 @@ class LineReader {
   // False (and no line) at the end, which is at once for an empty file.
   bool read(Text& line);
   bool at_end() const { return at_end_; }
+  size_t size() const { return bytes_.size(); }  // the file's size in bytes
   void close();
 
  private:
@@ -103,7 +104,8 @@ class LineReader {
   bool at_end_ = true;
 };
 
-// Writes bytes as given (the runner writes its own CR LF).
+// Writes bytes as given (the runner writes its own CR LF). A file of the name is
+// replaced: after close it holds exactly what was written.
 class FileWriter {
  public:
   dos::Error create(std::string_view path);
@@ -113,6 +115,7 @@ class FileWriter {
 
  private:
   dos::Handle handle_ = -1;
+  bool cut_on_close_ = false;
 };
 
 // --- Files and directories ------------------------------------------------------------------
@@ -120,9 +123,11 @@ bool file_exists(std::string_view path);        // an existing file, not a direc
 bool directory_exists(std::string_view path);
 // The size of a file; 0 when it does not exist.
 uint64_t file_size(std::string_view path);
-// Copies `from` over `to`, replacing it. A copy of a file onto itself is refused
-// (kAccessDenied): it would empty the file.
+// Copies `from` over `to`, replacing it. The whole file is read before the target is
+// truncated, so a copy onto itself leaves it as it was.
 dos::Error copy_file(std::string_view from, std::string_view to);
+// Whether two names lead to the same host file.
+bool same_file(std::string_view a, std::string_view b);
 // "C:\WORK", or "C:\" at the root.
 Text current_directory_text();
 
