@@ -55,6 +55,10 @@ enum Attribute : uint8_t {
 void init(const pc::MachineConfig& config, const std::string& host_program_path,
           const std::string& tail = {});
 
+// INT 21h 30h: the DOS version of the machine.
+uint8_t version_major();
+uint8_t version_minor();
+
 // --- Drives and directories ------------------------------------------------------
 int current_drive();                       // 0 = A:
 Error set_current_drive(int drive);
@@ -66,6 +70,11 @@ Error current_directory(int drive, std::string& out);
 Error change_directory(std::string_view path);
 Error make_directory(std::string_view path);
 Error remove_directory(std::string_view path);
+// Paths: a drive letter and colon (else the current drive), \ or / between names, `.`
+// and `..` (which stops at the drive's root, never above it). Names with wildcards or
+// characters no DOS name has (" < > | : and control characters), or longer than the
+// host allows, are kPathNotFound; an unmapped drive is kInvalidDrive; a symlink loop
+// is kFileNotFound as the last name, kPathNotFound on the way.
 // A path made absolute and canonical, in upper case: "C:\WORK\NOTES.TXT". Fails when
 // the drive is not mapped or a directory on the way does not exist.
 Error full_path(std::string_view path, std::string& out);
@@ -81,11 +90,18 @@ inline constexpr Handle kStdin = 0, kStdout = 1, kStderr = 2;
 enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 enum class Seek : uint8_t { Begin = 0, Current = 1, End = 2 };
 
-// Device names (LPT1-3, COM1-4, PRN, AUX, NUL) open the machine file's devices.
+// Device names (LPT1-3, COM1-4, PRN, AUX, NUL) open the machine file's devices, as DOS
+// finds them: in any directory, with or without a colon or an extension. A path device
+// is appended to (made if missing, except under /dev); "| command" runs the configured
+// command through the shell with the output on its standard input (write only; a
+// command that is not there is kNotReady at open, one that fails kWriteFault at close).
+// A device that cannot be opened or is not configured: kNotReady (kAccessDenied when
+// permission is missing). NUL is /dev/null unless configured.
 Error open(std::string_view path, Access access, Handle& out);
 Error create(std::string_view path, uint8_t attributes, Handle& out);  // truncates
 Error create_new(std::string_view path, uint8_t attributes, Handle& out);
 Error read(Handle h, void* buffer, size_t count, size_t& got);
+// A count of 0 cuts the file at the current position, as INT 21h 40h does.
 Error write(Handle h, const void* buffer, size_t count, size_t& written);
 Error seek(Handle h, int64_t offset, Seek from, uint64_t& position);
 Error close(Handle h);
@@ -138,6 +154,9 @@ struct FindData {
 // kHidden and kSystem add those. Host dot-files are hidden.
 Error find_first(std::string_view spec, uint8_t attributes, FindData& data);
 Error find_next(FindData& data);
+// `?` matches one character or the end of its part, `*` the rest of its part (name or
+// extension, split at the last dot); "*" matches TEST but not TEST.EXE, "*.*" every
+// name. Long host names match by the same rule, without truncation to 8.3.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // --- Environment ---------------------------------------------------------------------

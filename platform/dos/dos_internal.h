@@ -35,6 +35,7 @@ struct State {
   std::string program_path;        // DOS form
   std::string program_host_path;
   std::string command_tail;
+  uint8_t version_major = 6, version_minor = 22;
   std::vector<OpenFile> files;     // index = handle; 0-4 are the standard handles
 };
 

@@ -317,6 +317,8 @@ void init(const pc::MachineConfig& config, const std::string& host_program_path,
     s.program_path = dos_path_of_host(s.program_host_path).value_or("");
   }
   s.command_tail = tail;
+  s.version_major = static_cast<uint8_t>(config.dos_major);
+  s.version_minor = static_cast<uint8_t>(config.dos_minor);
   s.files.assign(5, OpenFile{});
   for (int h = 0; h < 3; ++h) {
     s.files[h].in_use = true;
@@ -351,6 +353,9 @@ void init(const pc::MachineConfig& config, const std::string& host_program_path,
     s.drives.at(s.current).cwd.clear();
   if (s.drives.count(s.current)) sync_process_directory();
 }
+
+uint8_t version_major() { return state().version_major; }
+uint8_t version_minor() { return state().version_minor; }
 
 int current_drive() { return state().current - 'A'; }
 
