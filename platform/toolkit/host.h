@@ -5,12 +5,14 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/pc/machine_config.h"
 #include "platform/screen/input_event.h"
 #include "platform/screen/text_screen.h"
+#include "platform/toolkit/keys.h"
 
 namespace tk {
 
@@ -32,6 +34,9 @@ class Host {
   virtual bool fits(int cols, int rows) = 0;
   // The screen as it is now goes out to the display.
   virtual void present() = 0;
+  // True once the input has run out for good (a test's script); the toolkit then
+  // stops as a key script's end would stop the program.
+  virtual bool input_ended() { return false; }
 };
 
 // The production host over bios:: and pc:: (the machine must be booted).
@@ -64,9 +69,15 @@ class TestHost final : public Host {
   bool set_rows(int rows) override;
   bool fits(int, int rows) override { return rows <= display_rows; }
   void present() override {}
+  bool input_ended() override { return starved; }
+  // Called when the queue is empty and the toolkit wants input: a test looks at the
+  // screen here, or queues more events.
+  std::function<void()> on_idle;
 
   // Helpers for building scripts.
   void key(uint8_t scan, uint8_t ascii, uint8_t modifiers = 0);
+  // A key by the toolkit's code (keys.h): plain characters, extended and shifted keys.
+  void key(KeyCode code);
   void type(const std::string& text);         // plain characters, Enter for '\n'
   void click(int col, int row);                // press and release, left button
   void double_click(int col, int row);

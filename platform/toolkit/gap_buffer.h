@@ -1,0 +1,99 @@
+// The text of an edit box: a gap buffer, so typing at one place costs the same in a
+// line of ten characters and in a document of ten megabytes.
+#pragma once
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+class GapBuffer {
+ public:
+  size_t size() const { return buf_.size() - (gap_end_ - gap_begin_); }
+  char at(size_t i) const { return i < gap_begin_ ? buf_[i] : buf_[i + (gap_end_ - gap_begin_)]; }
+
+  void assign(std::string_view text) {
+    buf_.assign(text.begin(), text.end());
+    buf_.resize(text.size() + kMinGap);
+    gap_begin_ = text.size();
+    gap_end_ = buf_.size();
+  }
+
+  void insert(size_t pos, std::string_view text) {
+    if (text.empty()) return;
+    move_gap(pos);
+    if (gap_end_ - gap_begin_ < text.size()) grow(text.size());
+    std::memcpy(buf_.data() + gap_begin_, text.data(), text.size());
+    gap_begin_ += text.size();
+  }
+
+  void erase(size_t pos, size_t count) {
+    move_gap(pos);
+    gap_end_ += std::min(count, buf_.size() - gap_end_);
+  }
+
+  std::string substr(size_t pos, size_t count) const {
+    std::string out;
+    size_t end = std::min(size(), pos + count);
+    out.reserve(end > pos ? end - pos : 0);
+    for (size_t i = pos; i < end; ++i) out += at(i);
+    return out;
+  }
+
+  std::string text() const {
+    std::string out(buf_.begin(), buf_.begin() + long(gap_begin_));
+    out.append(buf_.begin() + long(gap_end_), buf_.end());
+    return out;
+  }
+
+  // Count of line feeds in [from, to).
+  size_t count_newlines(size_t from, size_t to) const {
+    size_t n = 0;
+    auto seg = [&](size_t a, size_t b) {  // raw indexes
+      if (a < b) n += size_t(std::count(buf_.begin() + long(a), buf_.begin() + long(b), '\n'));
+    };
+    size_t gap = gap_end_ - gap_begin_;
+    seg(std::min(from, gap_begin_), std::min(to, gap_begin_));
+    seg(std::max(from, gap_begin_) + gap, std::max(to, gap_begin_) + gap);
+    return n;
+  }
+
+  // The whole text as one piece (moves the gap to the end), for searching.
+  std::string_view contiguous() {
+    move_gap(size());
+    return std::string_view(buf_.data(), gap_begin_);
+  }
+
+ private:
+  static constexpr size_t kMinGap = 4096;
+
+  void move_gap(size_t pos) {
+    pos = std::min(pos, size());
+    if (pos < gap_begin_) {
+      size_t n = gap_begin_ - pos;
+      std::memmove(buf_.data() + gap_end_ - n, buf_.data() + pos, n);
+      gap_begin_ -= n;
+      gap_end_ -= n;
+    } else if (pos > gap_begin_) {
+      size_t n = pos - gap_begin_;
+      std::memmove(buf_.data() + gap_begin_, buf_.data() + gap_end_, n);
+      gap_begin_ += n;
+      gap_end_ += n;
+    }
+  }
+
+  void grow(size_t need) {
+    size_t extra = std::max(need, std::max(kMinGap, buf_.size() / 2));
+    size_t tail = buf_.size() - gap_end_;
+    buf_.resize(buf_.size() + extra);
+    std::memmove(buf_.data() + gap_end_ + extra, buf_.data() + gap_end_, tail);
+    gap_end_ += extra;
+  }
+
+  std::vector<char> buf_ = std::vector<char>(kMinGap);
+  size_t gap_begin_ = 0, gap_end_ = kMinGap;
+};
+
+}  // namespace tk
