@@ -150,6 +150,16 @@ R kitty_modifier(int code, int mods_param, int event_type, InputEvent& event) {
   return R::Ignored;  // Super, Hyper, Meta, Caps Lock ...
 }
 
+// kitty reports the numeric keypad with codes of its own (with all keys as escapes).
+R kitty_keypad(int code, uint8_t mods, InputEvent& event) {
+  static constexpr std::string_view kChars = "0123456789./*-+\r=";  // 57399 ...
+  static constexpr std::string_view kMoves[] = {"Left", "Right", "Up", "Down", "PgUp",
+                                                "PgDn", "Home", "End", "Ins", "Del"};  // 57417 ...
+  if (code - 57399 < int(kChars.size())) return char_key(char32_t(kChars[size_t(code - 57399)]), mods, event);
+  if (code >= 57417) return key(kMoves[code - 57417], mods, event);
+  return R::Ignored;  // 57416: the keypad separator
+}
+
 R csi_key(const Csi& csi, InputEvent& event) {
   if (csi.marker == '<' && (csi.final == 'M' || csi.final == 'm') && !csi.intermediates)
     return sgr_mouse(csi, event);
@@ -161,8 +171,12 @@ R csi_key(const Csi& csi, InputEvent& event) {
     int code = csi.param(0, 0);
     if (code >= 57441 && code <= 57452) return kitty_modifier(code, csi.param(1, 1), event_type, event);
     if (event_type == 3) return R::Ignored;
-    if (code == 57414) return key("Enter", mods, event);  // keypad Enter
+    if (code >= 57399 && code <= 57426) return kitty_keypad(code, mods, event);
     if (code >= 57344 && code <= 63743) return R::Ignored;  // other functional keys
+    // With the alternate-keys flag the shifted key follows the base key: it is what
+    // the layout types (Shift+7 may be '/'), so it wins over base key plus Shift.
+    int shifted = csi.sub(0, 1, 0);
+    if (shifted > 0 && (mods & kShift)) return char_key(char32_t(shifted), uint8_t(mods & ~kShift), event);
     return char_key(char32_t(code), mods, event);
   }
   if (event_type == 3) return R::Ignored;

@@ -21,9 +21,9 @@ constexpr int kEscapeTimeoutMs = 50;
 // How long the terminal may take to answer the keyboard-protocol query at start.
 constexpr int kQueryTimeoutMs = 300;
 
-// kitty flags: disambiguate 1, event types 2, all keys as escapes 8 (bare Alt
-// presses and releases need 2 and 8).
-constexpr std::string_view kKittyPush = "\x1b[>11u";
+// kitty flags: disambiguate 1, event types 2, alternate keys 4 (the shifted key, as
+// the layout has it), all keys as escapes 8 (bare Alt presses and releases need 2|8).
+constexpr std::string_view kKittyPush = "\x1b[>15u";
 constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;2m";
 constexpr std::string_view kModifyOtherKeysOff = "\x1b[>4m";

@@ -105,6 +105,17 @@ TEST(TerminalDecode, ModifyOtherKeysAndKitty) {
       {"\x1b[1;5:1D", 0x7300, 0x4B, kCtrl},
       {"\x1b[3;1:2~", 0x5300, 0x53, 0},
       {"\x1b[233u", 0x0082, 0x00, 0},  // é
+      // alternate keys: the shifted key of the layout wins
+      {"\x1b[55:47;2u", 0x352F, 0x35, 0},        // Shift+7 that types '/'
+      {"\x1b[97:65;2u", 0x1E41, 0x1E, kLeftShift},
+      {"\x1b[97:65;6u", 0x1E01, 0x1E, kCtrl | kLeftShift},
+      {"\x1b[49:33;1u", 0x0231, 0x02, 0},        // no Shift held: the base key
+      // the numeric keypad with all keys as escapes
+      {"\x1b[57400u", 0x0231, 0x02, 0},          // KP_1
+      {"\x1b[57412u", 0x0C2D, 0x0C, 0},          // KP_SUBTRACT
+      {"\x1b[57414;5u", 0x1C0A, 0x1C, kCtrl},    // KP_ENTER
+      {"\x1b[57419u", 0x4800, 0x48, 0},          // KP_UP
+      {"\x1b[57426;2u", 0x5300, 0x53, kLeftShift},  // KP_DELETE
   };
   expect_keys(cases, std::size(cases));
 }
