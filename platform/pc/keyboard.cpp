@@ -108,10 +108,15 @@ void wait_until(uint64_t when_us) {
 // leaves the terminal alone until it asks for one.
 screen::TerminalInput* terminal_input() {
   KeyboardState& k = machine().keyboard;
+  if (k.source != KeyboardState::Source::Terminal) return nullptr;
   if (!k.terminal && !k.terminal_failed) {
-    k.terminal = screen::make_terminal_input();
+    screen::TerminalInputOptions options;
+    options.mouse = machine().config.mouse && machine().kind == ProgramKind::Screen;
+    k.terminal = screen::make_terminal_input(options);
     if (!k.terminal) k.terminal_failed = true;
   }
+  // A terminal that hung up is input that has ended.
+  if (k.terminal && k.terminal->closed()) return nullptr;
   return k.terminal.get();
 }
 
@@ -173,7 +178,7 @@ bool poll_for_input(bool keys_only) {
       while (!has_input(keys_only) && k.script.next < k.script.steps.size() &&
              step_due_us() <= clock::now_us())
         take_step();
-    } else if (k.source == KeyboardState::Source::Terminal) {
+    } else {
       if (screen::TerminalInput* terminal = terminal_input())
         if (auto event = terminal->next(0)) deliver_input(*event);
     }
@@ -183,7 +188,7 @@ bool poll_for_input(bool keys_only) {
     return true;
   }
   bool ended = k.source == KeyboardState::Source::Script ? k.script.next >= k.script.steps.size()
-                                                         : k.source == KeyboardState::Source::None;
+                                                         : !terminal_input();
   if (ended) {
     uint64_t now = clock::now_us();
     if (!k.idle_poll_since) k.idle_poll_since = now;
@@ -289,6 +294,26 @@ std::optional<screen::InputEvent> wait_input(std::optional<uint64_t> deadline_us
 std::optional<screen::InputEvent> poll_input() {
   if (!poll_for_input(false)) return std::nullopt;
   return take_input();
+}
+
+void run_idle_prompt(int status) {
+  Machine& m = machine();
+  KeyboardState& k = m.keyboard;
+  for (;;) {
+    m.display->input_wait(m.screen);
+    // The prompt reads what the hooks let through and does nothing with it.
+    while (buffer_get(true)) {
+    }
+    k.pending.clear();
+    bool ended = k.source == KeyboardState::Source::Script ? k.script.next >= k.script.steps.size()
+                                                           : !terminal_input();
+    if (ended) end_run(status);
+    // DOS polls the keyboard with INT 28h (idle) between polls, as its prompt does.
+    Registers regs;
+    regs.set_ah(0x28);
+    interrupts::call(0x28, regs);
+    if (!poll_for_input(true) && !clock::is_virtual()) clock::wait_us(kPollStepUs);
+  }
 }
 
 bool keyboard_is_script() { return machine().keyboard.source == KeyboardState::Source::Script; }

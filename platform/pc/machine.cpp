@@ -115,17 +115,30 @@ void boot(const MachineConfig& config, ProgramKind kind) {
 const MachineConfig& config() { return machine().config; }
 screen::Display& display() { return *machine().display; }
 
+void suspend_terminal() {
+  Machine& m = machine();
+  if (m.keyboard.terminal) m.keyboard.terminal->suspend();
+  m.display->suspend();
+}
+
+void resume_terminal() {
+  Machine& m = machine();
+  m.display->resume(m.screen);
+  if (m.keyboard.terminal) m.keyboard.terminal->resume();
+}
+
 void end_run(int status, std::string_view message) {
   Machine& m = machine();
   std::fflush(stdout);
-  if (!message.empty()) std::cerr << message << std::endl;
+  // The terminal input's modes are undone before the display leaves its screen.
+  m.keyboard.terminal.reset();
   if (!m.ended) {
     m.ended = true;
     m.display->finish(m.screen, status);
   }
-  // Dropping the display and the terminal input restores the terminal.
-  m.keyboard.terminal.reset();
   m.display = std::make_unique<screen::NullDisplay>();
+  // After the display is gone, so the message lands on the normal screen.
+  if (!message.empty()) std::cerr << message << std::endl;
   std::fflush(stdout);
   std::exit(status);
 }

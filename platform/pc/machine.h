@@ -21,6 +21,18 @@ screen::Display& display();
 // Whether key presses come from a key script (headless keyboard) or the terminal.
 bool keyboard_is_script();
 
+// A child program takes over the terminal: the keyboard's terminal modes and the
+// display are undone (the input first) until resume_terminal() (the display first,
+// which redraws the screen). Without a terminal these do nothing.
+void suspend_terminal();
+void resume_terminal();
+
+// The machine at an idle DOS prompt after the program went resident (headless runs):
+// the input goes on through the INT 09h chain to the resident hooks, the timer ticks,
+// INT 28h (DOS idle) is called between keyboard polls, and keys that reach the BIOS
+// buffer are read and dropped. When the input has ended the run ends with `status`.
+[[noreturn]] void run_idle_prompt(int status);
+
 // Ends the process: `message` (if any) on standard error, the display's last snapshot
 // and `=== exit N`, the terminal restored, then exit with `status`.
 [[noreturn]] void end_run(int status, std::string_view message = {});

@@ -176,5 +176,26 @@ TEST_F(KeyboardTest, MouseTokensReachWaitInputAndTheDriver) {
   EXPECT_EQ(events.back().row, 7);
 }
 
+// After going resident: the script's hot key reaches the hook, which pops up over
+// the prompt; the run ends with the resident program's status when the script ends.
+TEST_F(KeyboardTest, IdlePromptFeedsResidentHooksUntilTheScriptEnds) {
+  start("a Wait(100) Ctrl+. b");
+  Vector old = interrupts::get_vector(0x09);
+  interrupts::set_vector(0x09, Vector([old](Registers& r) {
+                           if (ports::in8(0x60) == 0x34 && (bios::shift_flags() & screen::kCtrl))
+                             bios::text_screen().write(0, 0, "POP", 0x70);
+                           old(r);
+                         }));
+  interrupts::set_vector(0x28, Vector([](Registers&) {
+                           // Idle calls come while the prompt waits for the Wait(100) to pass.
+                           if (clock::now_ms() == 50) bios::text_screen().write(0, 1, "idle", 0x07);
+                         }));
+  EXPECT_EXIT(run_idle_prompt(4), ExitedWithCode(4), "");
+  std::string text = test::read_file(log);
+  EXPECT_NE(text.find("\nPOP"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nidle"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 11), "=== exit 4\n");
+}
+
 }  // namespace
 }  // namespace pc
