@@ -67,6 +67,7 @@ Error errno_to_dos(int err, Error missing) {
     case ENOMEM: return kInsufficientMemory;
     case ENOSPC: case EDQUOT: return kAccessDenied;  // a full directory or disk on create
     case EXDEV: return kNotSameDevice;
+    case EINVAL: return kAccessDenied;  // e.g. a directory moved into itself
     case EIO: return kGeneralFailure;
     default: return kGeneralFailure;
   }

@@ -63,12 +63,14 @@ std::vector<std::string> split_tail(std::string_view tail) {
   return words;
 }
 
-// A drive-letter path inside a word ("C:\WORK\A.TXT", "@C:\X\T.TEL", "/O=D:OUT") becomes
+// A drive-letter path inside a word ("C:\WORK\A.TXT", "@C:\X\T.TEL", "/O=D:\OUT") becomes
 // the host path; words naming no mapped drive stay as they are.
 std::string translate_word(const std::string& word) {
   for (size_t i = 0; i + 1 < word.size(); ++i) {
     if (word[i + 1] != ':' || !std::isalpha(static_cast<unsigned char>(word[i]))) continue;
     if (i > 0 && std::isalnum(static_cast<unsigned char>(word[i - 1]))) continue;
+    // Only "X:\...", "X:/..." or a bare "X:" are paths; "/C:3" stays an option.
+    if (i + 2 < word.size() && word[i + 2] != '\\' && word[i + 2] != '/') continue;
     int drive = std::toupper(static_cast<unsigned char>(word[i])) - 'A';
     if (!drive_exists(drive)) continue;
     std::string host;

@@ -50,8 +50,8 @@ TEST_F(ExecTest, TailBecomesAnArgumentVector) {
   EXPECT_EQ(read_file("args.out"), "one\ntwo  words\n" + host("Work/Notes.txt") + "\n@" +
                                        host("Work/new.tel") + "\n/O=" + host("Work") +
                                        "\n$(id)\n;x\n");
-  run("C:\\BIN\\SHOWARGS", "Q:\\UNMAPPED http://x");
-  EXPECT_EQ(read_file("args.out"), "Q:\\UNMAPPED\nhttp://x\n");
+  run("C:\\BIN\\SHOWARGS", "Q:\\UNMAPPED http://x /C:3 C:");
+  EXPECT_EQ(read_file("args.out"), "Q:\\UNMAPPED\nhttp://x\n/C:3\n" + root_ + "\n");
 }
 
 TEST_F(ExecTest, InterpreterLinesRunThroughTheShell) {
@@ -120,6 +120,21 @@ TEST_F(ExecTest, ParentIgnoresInterruptWhileChildRuns) {
   struct sigaction now;
   ::sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // restored afterwards
+}
+
+TEST_F(ExecTest, TerminalIsHandedOverAroundTheChild) {
+  static std::string marker;
+  static std::vector<std::string> steps;
+  marker = host("RAN");
+  steps.clear();
+  write_script("bin/mark", "touch \"$1\"\n");
+  dos::set_terminal_handover(
+      [] { steps.push_back(std::filesystem::exists(marker) ? "release-after" : "release"); },
+      [] { steps.push_back(std::filesystem::exists(marker) ? "reclaim" : "reclaim-before"); });
+  run("C:\\BIN\\MARK", "C:\\RAN");
+  run("C:\\BIN\\NONE", "", dos::kFileNotFound);  // nothing started, nothing handed over
+  dos::set_terminal_handover(nullptr, nullptr);
+  EXPECT_EQ(steps, (std::vector<std::string>{"release", "reclaim"}));
 }
 
 class EnvironmentTest : public DosTest {};
