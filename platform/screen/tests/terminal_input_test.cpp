@@ -19,6 +19,9 @@ class TerminalInputTest : public testing::Test {
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     fcntl(master_, F_SETFL, O_NONBLOCK);
     tcgetattr(slave_, &before_);
+    before_.c_lflag &= tcflag_t(~ECHO);  // what the test types is not echoed back into sent()
+    tcsetattr(slave_, TCSANOW, &before_);
+    tcgetattr(slave_, &before_);
   }
   void TearDown() override {
     if (master_ >= 0) close(master_);
@@ -61,7 +64,7 @@ TEST_F(TerminalInputTest, KittyTerminalGetsTheProtocolAndItIsUndone) {
   type("\x1b[57443u\x1b[57443;1:3ux");
   auto input = open();
   std::string on = sent();
-  EXPECT_EQ(on.find("\x1b[?u\x1b[c"), 0u) << on;
+  EXPECT_EQ(on.find("\x1b[?u\x1b[c"), 0u) << on;  // asked first
   EXPECT_NE(on.find("\x1b[>15u"), std::string::npos) << on;
   EXPECT_NE(on.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h"), std::string::npos) << on;
   termios raw;
