@@ -31,7 +31,7 @@ const char* const kUsage =
     "  --vector HEX       interrupt vector (default 0C)\n"
     "  --divisor N        UART divisor (default 12)\n"
     "  --link-modem N  --flow-cts N  --flow-xon N  --no-break N   flag bytes\n"
-    "  --password TEXT    host password (default guest)\n"
+    "  --password TEXT    host password (default empty)\n"
     "  --modem-init TEXT  modem initialization string, in display form (default ATZ\\r)\n"
     "  --dial TEXT        dialling format string, in display form (default \\rATDT %s\\r)\n"
     "  --skip NAME        do not write this program file (repeatable)\n"
@@ -43,7 +43,7 @@ struct Parameters {
   uint8_t vector = 0x0C;
   uint16_t divisor = 12;
   uint8_t link_modem = 1, flow_cts = 1, flow_xon = 0, no_break = 0;
-  std::string password = "guest";
+  std::string password;
   std::string modem_init = "ATZ\\r";
   std::string dial = "\\rATDT %s\\r";
   std::set<std::string> skip;
