@@ -197,7 +197,9 @@ TEST(WizardQuitNumber, ASignalEndedProgramReports256PlusItsCode) {
     Result r = f.d.run(words(c.line));
     EXPECT_EQ(r.status, c.status) << c.line << r.err;
     EXPECT_EQ(static_cast<int>(f.d.runs().size()), c.runs) << c.line;
-    if (c.runs == 1) EXPECT_EQ(r.out, kCrLf + "Quit error number: 256" + kCrLf);
+    if (c.runs == 1) {
+      EXPECT_EQ(r.out, kCrLf + "Quit error number: 256" + kCrLf);
+    }
     EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
   }
 }

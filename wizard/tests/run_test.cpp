@@ -107,6 +107,22 @@ TEST(WizardSwap, TheSwapFileExistsOnlyWhileTheProgramRuns) {
   }
 }
 
+TEST(WizardSwap, TheOptionCountsAnywhereInTheTail) {
+  for (const char* line : {"-s", "[COMM.EXE LOGIN.SCR -S]", "-x-S"}) {
+    Fixture f("COMM.EXE LOGIN.SCR", "LISTSWAP.TXT\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    Result r = f.d.run(words(line));
+    EXPECT_EQ(r.status, 0) << line << r.err;
+    ASSERT_EQ(f.d.runs().size(), 1u) << line;
+    EXPECT_NE(f.d.runs()[0].find("swap:SWAP000.TMP\n"), std::string::npos) << line;
+  }
+  Fixture f("COMM.EXE LOGIN.SCR", "LISTSWAP.TXT\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  f.d.run({});
+  ASSERT_EQ(f.d.runs().size(), 1u);
+  EXPECT_EQ(f.d.runs()[0].find("swap:"), std::string::npos) << "no -S, no swap file";
+}
+
 TEST(WizardSwap, NumbersCountUpToAFreeName) {
   Fixture f("COMM.EXE LOGIN.SCR", "LISTSWAP.TXT\r\n");
   f.d.install_stand_in("WORK/COMM.EXE");

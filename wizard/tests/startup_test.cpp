@@ -70,6 +70,8 @@ TEST(WizardCommandLine, MessagesAndEarlyExits) {
       // A missing setup file says nothing itself.
       {"-I NONE.INI", kIni, 23, kCrLf + "Using the NONE.INI setup file." + missing_resp},
       {"-I NONE.INI -S", kIni, 23, kCrLf + "Using the NONE.INI  setup file." + missing_resp},
+      // The name starts three characters after "-I", whatever stands there.
+      {"-IZEDI.INI", kIni, 23, kCrLf + "Using the EDI.INI setup file." + missing_resp},
       // FILE without RUN ends with 1, even with a program on the command line.
       {"[COMM.EXE LOGIN.SCR]", "[controller]\r\nFILE LOGIN.SCR\r\nRESP RESP.TXT\r\n", 1,
        kCrLf + "Will run: COMM.EXE LOGIN.SCR" + kCrLf},
@@ -147,6 +149,16 @@ TEST(WizardSetupFile, AlternateSetupFileAndDummyFromTheCommandLine) {
   ASSERT_EQ(runs.size(), 1u);
   // -D takes precedence over EXCH.
   EXPECT_NE(runs[0].find("script:\nA.TXT myletter\n"), std::string::npos) << runs[0];
+}
+
+TEST(WizardSetupFile, AnEmptyDashDLeavesTheDummyToExch) {
+  Fixture f;
+  Result r = f.d.run(words("-D"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kCrLf + "Using the Dummy value: " + kCrLf);
+  auto runs = f.d.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find("script:\nsend A.TXT\n"), std::string::npos) << runs[0];
 }
 
 TEST(WizardSetupFile, FoundBesideTheRunnerOrAlongPath) {
