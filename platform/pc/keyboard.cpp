@@ -219,6 +219,8 @@ std::optional<screen::InputEvent> take_input() {
 void deliver_input(const screen::InputEvent& event) {
   Machine& m = machine();
   KeyboardState& k = m.keyboard;
+  // A program that reads only keys never takes these: keep the latest few.
+  if (k.pending.size() >= 64) k.pending.pop_front();
   if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
     mouse_event(*mouse);
     k.pending.push_back(PendingEvent{event, k.keys_put});
@@ -257,20 +259,32 @@ void keyboard_handler(Registers&) {
 
 // INT 16h.
 void keyboard_services(Registers& r) {
+  // Functions 00h and 01h are the old keyboard's: they drop the keys only the enhanced
+  // keyboard has (F11, F12 and the combinations from scan code 85h on).
+  auto old_keyboard_key = [](uint16_t code) { return (code >> 8) < 0x85; };
   switch (r.ah()) {
     case 0x00:
+      do r.ax = bios::read_key();
+      while (!old_keyboard_key(r.ax));
+      break;
     case 0x10:
       r.ax = bios::read_key();
       break;
     case 0x01:
-    case 0x11:
-      if (auto key = bios::peek_key()) {
+    case 0x11: {
+      std::optional<uint16_t> key = bios::peek_key();
+      while (r.ah() == 0x01 && key && !old_keyboard_key(*key)) {
+        buffer_get(true);
+        key = bios::peek_key();
+      }
+      if (key) {
         r.ax = *key;
         r.flags &= uint16_t(~0x40);
       } else {
         r.flags |= 0x40;  // ZF: no key
       }
       break;
+    }
     case 0x02:
       r.set_al(bios::shift_flags());
       break;

@@ -147,11 +147,10 @@ TEST_F(KeyboardTest, BareAltIsAModifierChangeThatTheFlagsFollow) {
 }
 
 TEST_F(KeyboardTest, KeysComeThroughTheBiosBufferInTheDataArea) {
-  start("\"abc\"");
+  start("a b F11 c");
   EXPECT_EQ(bios::peek_key(), 0x1E61);
-  // Taking the first key left the rest of the string due at once; the buffer holds what INT 09h put there.
   uint16_t head = bios::peek16(bios::kKeyBufferHead);
-  EXPECT_EQ(bios::peek16(head), 0x1E61);
+  EXPECT_EQ(bios::peek16(head), 0x1E61) << "the key sits in the buffer INT 09h filled";
   Registers r;
   r.ax = 0x1000;
   interrupts::call(0x16, r);
@@ -161,6 +160,12 @@ TEST_F(KeyboardTest, KeysComeThroughTheBiosBufferInTheDataArea) {
   interrupts::call(0x16, r);
   EXPECT_EQ(r.flags & 0x40, 0) << "ZF clear: a key is there";
   EXPECT_EQ(r.ax, 0x3062);
+  r.ax = 0x0000;
+  interrupts::call(0x16, r);
+  EXPECT_EQ(r.ax, 0x3062);
+  r.ax = 0x0000;  // the old function skips F11
+  interrupts::call(0x16, r);
+  EXPECT_EQ(r.ax, 0x2E63);
 }
 
 TEST_F(KeyboardTest, MouseTokensReachWaitInputAndTheDriver) {
