@@ -128,6 +128,32 @@ R sgr_mouse(const Csi& csi, InputEvent& event) {
   return R::Match;
 }
 
+// CSI M b x y, each byte 32 more than the value; positions from 1. A release does not
+// say which button: the one pressed last.
+R x10_mouse(uint8_t b, uint8_t x, uint8_t y, InputEvent& event) {
+  static MouseEvent::Button last_pressed = MouseEvent::Button::Left;
+  using A = MouseEvent::Action;
+  using B = MouseEvent::Button;
+  if (b < 32 || x < 33 || y < 33) return R::Ignored;
+  int code = b - 32;
+  if (code & 64) return R::Ignored;  // wheel
+  B button = (code & 3) == 0 ? B::Left : (code & 3) == 2 ? B::Right : B::None;
+  MouseEvent m{A::Move, button, x - 33, y - 33};
+  if (code & 32) {
+    if ((code & 3) == 3) m.button = B::None;
+  } else if ((code & 3) == 3) {
+    m.action = A::Release;
+    m.button = last_pressed;
+  } else if (button == B::None) {
+    return R::Ignored;  // middle button
+  } else {
+    m.action = A::Press;
+    last_pressed = button;
+  }
+  event = m;
+  return R::Match;
+}
+
 // kitty's codes for the modifier keys pressed on their own.
 R kitty_modifier(int code, int mods_param, int event_type, InputEvent& event) {
   struct Mod {
@@ -250,6 +276,12 @@ R decode(std::string_view b, InputEvent& event, size_t& used, bool expired, int 
     if (b[1] == '[') {
       Csi csi;
       int n = parse_csi(b.substr(2), csi);
+      if (n > 0 && csi.final == 'M' && !csi.marker && csi.params.size() == 1 && csi.params[0].at(0, -1) < 0) {
+        // The old X10 mouse report (a terminal without SGR reports): three bytes follow.
+        if (b.size() < 6) return expired ? (used = b.size(), R::Ignored) : R::Partial;
+        used = 6;
+        return x10_mouse(uint8_t(b[3]), uint8_t(b[4]), uint8_t(b[5]), event);
+      }
       if (n > 0) {
         used = size_t(n) + 2;
         return csi_key(csi, event);

@@ -175,6 +175,24 @@ TEST(TerminalDecode, SgrMouseInCellsFromZero) {
     EXPECT_EQ(used, strlen(bytes));
     EXPECT_EQ(event, InputEvent(want)) << show(bytes);
   }
+  // The old X10 form, from terminals without SGR reports.
+  const std::pair<const char*, MouseEvent> x10[] = {
+      {"\x1b[M !!", {A::Press, B::Left, 0, 0}},
+      {"\x1b[M#*%", {A::Release, B::Left, 9, 4}},
+      {"\x1b[M\"p9", {A::Press, B::Right, 79, 24}},
+      {"\x1b[M#p9", {A::Release, B::Right, 79, 24}},
+      {"\x1b[M@#$", {A::Move, B::Left, 2, 3}},
+  };
+  for (auto [bytes, want] : x10) {
+    InputEvent event;
+    size_t used = 0;
+    ASSERT_EQ(decode_terminal_input(bytes, event, used), DecodeResult::Match) << show(bytes);
+    EXPECT_EQ(used, 6u);
+    EXPECT_EQ(event, InputEvent(want)) << show(bytes);
+  }
+  InputEvent partial;
+  size_t partial_used = 0;
+  EXPECT_EQ(decode_terminal_input("\x1b[M !", partial, partial_used), DecodeResult::Partial);
   for (const char* ignored : {"\x1b[<64;1;1M", "\x1b[<1;1;1M", "\x1b[<0;0;1M"}) {
     InputEvent event;
     size_t used = 0;
