@@ -42,11 +42,11 @@ class TerminalInput {
   // Waits at most `timeout_ms` (negative: for ever) for the next event.
   // nullopt also when the terminal is gone (hung up): then `closed()` is true.
   virtual std::optional<InputEvent> next(int timeout_ms) = 0;
-  virtual bool closed() const = 0;
+  virtual bool closed() const { return false; }
   // A child program takes over the terminal: its modes go back to what they were
   // (cooked, no mouse reports, no extended keys) until resume().
-  virtual void suspend() = 0;
-  virtual void resume() = 0;
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 struct TerminalInputOptions {

@@ -8,6 +8,7 @@
 // whichever the terminal was asked for, since multiplexers translate between them.
 // Every key ends as a key of the PC keyboard table with modifiers, so a key reads the
 // same to the program however the terminal reported it.
+#include <algorithm>
 #include <vector>
 
 #include "platform/screen/cp437.h"

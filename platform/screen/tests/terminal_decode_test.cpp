@@ -240,5 +240,28 @@ TEST(TerminalDecode, OnlyTheFirstKeyIsTakenAndBadBytesAreNotMine) {
   EXPECT_EQ(std::get<KeyPress>(event).code(), 0x011B);
 }
 
+// Whatever the bytes, the reader makes progress: every answer but Partial takes at
+// least one byte, and once the escape timer ran out nothing stays Partial.
+TEST(TerminalDecode, AnyBytesAreConsumed) {
+  const char pieces[] = "\x1b[O<;:?0123456789~uABMmZ\x7f\x80\xc3\xe2\x94" "a\r";
+  uint32_t seed = 7;
+  auto rnd = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % n; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (uint32_t n = 1 + rnd(12); n > 0; --n) bytes += pieces[rnd(sizeof pieces - 1)];
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      InputEvent event;
+      size_t used = 0;
+      DecodeResult r = decode_terminal_input(rest, event, used, true);
+      ASSERT_NE(r, DecodeResult::Partial) << show(rest);
+      if (r == DecodeResult::NotMine) used = 1;
+      ASSERT_GE(used, 1u) << show(rest);
+      ASSERT_LE(used, rest.size()) << show(rest);
+      rest.remove_prefix(used);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace screen
