@@ -233,25 +233,15 @@ std::string root_form(const std::string& dir) {
   return r == "/" ? "" : r;
 }
 
-// The drive whose root holds `host` (normalized), the longest root winning; the parts
-// below that root.
-bool drive_of_host(const std::string& host, char& letter, std::vector<std::string>& parts) {
-  size_t best = 0;
-  bool any = false;
-  for (const auto& [l, d] : state().drives) {
-    const std::string& root = d.root;
-    bool inside = root.empty() || host == root ||
-                  (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
-                   host[root.size()] == '/');
-    if (inside && (!any || root.size() > best)) {
-      any = true;
-      best = root.size();
-      letter = l;
-    }
-  }
-  if (!any) return false;
+// Whether the host path (normalized) lies in `root`; `parts` are the names below it.
+bool below_root(const std::string& host, const std::string& root,
+                std::vector<std::string>& parts) {
+  bool inside = root.empty() || host == root ||
+                (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
+                 host[root.size()] == '/');
+  if (!inside) return false;
   parts.clear();
-  std::string rest = host.substr(std::min(best, host.size()));
+  std::string rest = host.substr(std::min(root.size(), host.size()));
   size_t i = 0;
   while (i < rest.size()) {
     size_t j = rest.find('/', i);
@@ -259,6 +249,24 @@ bool drive_of_host(const std::string& host, char& letter, std::vector<std::strin
     if (j > i) parts.push_back(rest.substr(i, j - i));
     i = j + 1;
   }
+  return true;
+}
+
+// The drive whose root holds `host`, the longest root winning; the names below it.
+// Host names a DOS path cannot carry (a backslash or colon in them) have no DOS form.
+bool drive_of_host(const std::string& host, char& letter, std::vector<std::string>& parts) {
+  bool any = false;
+  size_t best = 0;
+  for (const auto& [l, d] : state().drives) {
+    std::vector<std::string> p;
+    if (below_root(host, d.root, p) && (!any || d.root.size() > best)) {
+      any = true;
+      best = d.root.size();
+      letter = l;
+      parts = std::move(p);
+    }
+  }
+  if (!any) return false;
   for (const auto& p : parts)
     if (p.find('\\') != std::string::npos || p.find(':') != std::string::npos) return false;
   return true;
@@ -304,14 +312,12 @@ void init(const pc::MachineConfig& config, const std::string& host_program_path,
   // The program's own directory is always reachable: Z: (or the last free letter).
   s.program_host_path = host_program_path.empty() ? "" : normalize_host(host_program_path);
   if (!s.program_host_path.empty()) {
-    std::string dir = s.program_host_path.substr(0, s.program_host_path.rfind('/'));
-    char letter;
-    std::vector<std::string> parts;
-    if (!drive_of_host(dir.empty() ? "/" : dir, letter, parts) &&
-        !drive_of_host(root_form(dir.empty() ? "/" : dir), letter, parts)) {
+    size_t slash = s.program_host_path.rfind('/');
+    std::string dir = slash == 0 ? std::string("/") : s.program_host_path.substr(0, slash);
+    if (!dos_path_of_host(dir)) {
       for (char l = 'Z'; l >= 'A'; --l)
         if (!s.drives.count(l)) {
-          s.drives[l] = Drive{root_form(dir.empty() ? "/" : dir), {}};
+          s.drives[l] = Drive{root_form(dir), {}};
           break;
         }
     }
@@ -330,29 +336,12 @@ void init(const pc::MachineConfig& config, const std::string& host_program_path,
 
   // Current directories from the process's working directory where it lies on a drive.
   char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) {
-    std::string cwd = buf;
-    for (auto& [l, d] : s.drives) {
-      const std::string& root = d.root;
-      if (root.empty() || cwd == root ||
-          (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
-           cwd[root.size()] == '/')) {
-        std::vector<std::string> parts;
-        std::string rest = cwd.substr(root.size());
-        size_t i = 0;
-        while (i < rest.size()) {
-          size_t j = rest.find('/', i);
-          if (j == std::string::npos) j = rest.size();
-          if (j > i) parts.push_back(rest.substr(i, j - i));
-          i = j + 1;
-        }
-        d.cwd = parts;
-      }
-    }
+  if (::getcwd(buf, sizeof buf))
+    for (auto& [l, d] : s.drives) below_root(buf, d.root, d.cwd);
+  if (s.drives.count(s.current) && sync_process_directory() != kOk) {
+    s.drives.at(s.current).cwd.clear();  // the process is elsewhere: the drive's root
+    sync_process_directory();
   }
-  if (s.drives.count(s.current) && sync_process_directory() != kOk)
-    s.drives.at(s.current).cwd.clear();
-  if (s.drives.count(s.current)) sync_process_directory();
 }
 
 uint8_t version_major() { return state().version_major; }
