@@ -62,18 +62,17 @@ void show_usage() {
 
 void find_home() {
   const std::string& own = dos::program_path();
+  const size_t slash = own.rfind('\\');
   if (runtime::file_exists("ZEDI.INI")) {
     g_state.home_dir = runtime::current_directory_text();
     g_state.home_drive = static_cast<int16_t>(dos::current_drive());
   } else {
-    std::string dir = own.substr(0, own.rfind('\\') == std::string::npos ? 0 : own.rfind('\\'));
+    std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash);
     if (!dir.empty() && dir.back() == ':') dir += '\\';  // the root of the drive
     g_state.home_dir = dir;
     g_state.home_drive = static_cast<int16_t>(own.empty() ? 0 : upper(own.substr(0, 1))[0] - 'A');
   }
-  size_t slash = own.rfind('\\');
-  std::string_view file = slash == std::string::npos ? std::string_view(own)
-                                                     : std::string_view(own).substr(slash + 1);
+  std::string_view file = std::string_view(own).substr(slash == std::string::npos ? 0 : slash + 1);
   g_state.program_name = cut(file.substr(0, file.find('.')), 8);
 }
 

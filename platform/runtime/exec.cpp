@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_internal.h"
 
 namespace runtime {
 
@@ -172,8 +173,10 @@ uint16_t RunCommand(std::string_view command_line, bool swap) {
   }
   // The runner's memory is given up while the program runs; it comes back from disk.
   std::memset(g_swap.memory, 0, g_swap.size);
+  detail::set_remove_on_stop(swap_name);
   uint16_t exit_value = 0;
   dos::Error e = dos::exec(program, tail, exit_value);
+  detail::clear_remove_on_stop();
   bool back = read_swap_file(swap_name);
   if (!back) fatal_error("unable to read back the swap file " + swap_name, kExitSwapReadBack);
   if (e != dos::kOk)

@@ -10,6 +10,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_internal.h"
 
 namespace runtime {
 
@@ -25,6 +26,7 @@ struct RestoreOnStop {
   bool handled[3] = {};
 };
 RestoreOnStop g_restore;
+char g_remove[PATH_MAX] = {};  // the swap file while a program runs, else empty
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // Async-signal-safe: open, read, write, close only.
@@ -49,14 +51,18 @@ void copy_raw(const char* from, const char* to) {
   ::close(in);
 }
 
-void restore_now() {
+void clean_up_for_stop() {
+  if (g_remove[0] != '\0') {
+    ::unlink(g_remove);
+    g_remove[0] = '\0';
+  }
   if (!g_restore.armed) return;
   g_restore.armed = false;
   copy_raw(g_restore.from, g_restore.to);
 }
 
 void on_signal(int sig) {
-  restore_now();
+  clean_up_for_stop();
   // Leave as the signal would have had it: the previous disposition, then the signal.
   for (int i = 0; i < 3; ++i)
     if (kSignals[i] == sig) sigaction(sig, &g_restore.previous[i], nullptr);
@@ -70,6 +76,13 @@ bool copy_into(char (&dest)[PATH_MAX], const std::string& s) {
 }
 
 }  // namespace
+
+void detail::set_remove_on_stop(std::string_view path) {
+  std::string host;
+  if (dos::host_path(path, host) != dos::kOk || !copy_into(g_remove, host)) g_remove[0] = '\0';
+}
+
+void detail::clear_remove_on_stop() { g_remove[0] = '\0'; }
 
 void set_restore_on_stop(std::string_view from, std::string_view to) {
   clear_restore_on_stop();
@@ -100,7 +113,7 @@ void clear_restore_on_stop() {
 }
 
 void fatal_error(std::string_view what, int exit_status) {
-  restore_now();
+  clean_up_for_stop();
   pc::end_run(exit_status, "Run time error: " + std::string(what));
 }
 

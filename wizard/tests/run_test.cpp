@@ -173,11 +173,15 @@ TEST(WizardMend, AProgramThatCannotStartIsFatalAndTheScriptIsRestored) {
 
 TEST(WizardMend, SignalsToTheRunnerRestoreTheScript) {
   for (auto [name, status] : {std::pair{"TERMPARENT", 128 + SIGTERM}, {"HUPPARENT", 128 + SIGHUP}}) {
-    Fixture f("COMM.EXE LOGIN.SCR", std::string(name) + ".TXT\r\nRC0.TXT\r\n");
-    f.d.install_stand_in("WORK/COMM.EXE");
-    Result r = f.d.run({});
-    EXPECT_EQ(r.status, status) << name;
-    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n") << name;
+    for (const char* line : {"", "-S"}) {
+      Fixture f("COMM.EXE LOGIN.SCR", std::string(name) + ".TXT\r\nRC0.TXT\r\n");
+      f.d.install_stand_in("WORK/COMM.EXE");
+      Result r = f.d.run(words(line));
+      EXPECT_EQ(r.status, status) << name << line;
+      EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n") << name << line;
+      // Nor is a swap file left behind.
+      EXPECT_FALSE(f.d.exists("SWAP000.TMP")) << name << line;
+    }
   }
 }
 
