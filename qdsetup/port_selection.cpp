@@ -43,8 +43,11 @@ void wait_1ms() {
   pc::clock::wait_us(1000);
 }
 
+// Bounded like the presence test's loop, so a receiver that goes bad mid-search
+// cannot hang it.
 void empty_receiver(uint16_t base) {
-  while (ports::in8(base + kLsr) & kLsrDataReady) ports::in8(base + kData);
+  for (int reads = 0; reads < 10000 && (ports::in8(base + kLsr) & kLsrDataReady); ++reads)
+    ports::in8(base + kData);
 }
 
 }  // namespace
