@@ -44,7 +44,7 @@ class Parser {
 
   bool run() {
     steps_.clear();
-    size_t i = 0;
+    size_t i = text_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark some editors write
     while (i < text_.size()) {
       char c = text_[i];
       if (c == '\n') {

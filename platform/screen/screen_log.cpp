@@ -47,6 +47,7 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, std::s
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // byte-order mark
     lines.push_back(line);
   }
   if (in.bad()) {

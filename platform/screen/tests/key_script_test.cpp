@@ -79,7 +79,7 @@ std::vector<uint16_t> codes(const std::vector<ScriptStep>& steps) {
 TEST(KeyScript, QuotedStringsTypeTheirCharacters) {
   std::vector<ScriptStep> steps;
   std::string error;
-  ASSERT_TRUE(parse_key_script(R"("Ab\"\\" "C:\D" "é½ x")", "t.keys", steps, error)) << error;
+  ASSERT_TRUE(parse_key_script("\xEF\xBB\xBF" R"("Ab\"\\" "C:\D" "é½ x")", "t.keys", steps, error)) << error;
   EXPECT_EQ(codes(steps), (std::vector<uint16_t>{0x1E41, 0x3062, 0x2822, 0x2B5C,  // A b " backslash
                                                  0x2E43, 0x273A, 0x2B5C, 0x2044,  // C : \ D
                                                  0x0082, 0x00AB, 0x3920, 0x2D78}));

@@ -77,7 +77,7 @@ TEST_F(ScreenLog, ALogThatCannotBeCreatedIsAnError) {
 
 TEST_F(ScreenLog, ScreenFilesFillTheScreen) {
   // Glyphs or control characters for 01h-1Fh, CRLF line ends, short lines and rows.
-  write_file(path("s.txt"), "\xE2\x94\x80\x01\xE2\x98\xBB\r\n x\xC2\xA0\n");
+  write_file(path("s.txt"), "\xEF\xBB\xBF\xE2\x94\x80\x01\xE2\x98\xBB\r\n x\xC2\xA0\n");
   write_file(path("s.attr"), "1F2e\n\n");
   TextScreen screen(4, 3);
   screen.fill(0, 0, 4, 3, Cell{'#', 0x4F});
