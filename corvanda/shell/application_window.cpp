@@ -3,6 +3,7 @@
 // list, closing, and the window's own painting, sizing and keys.
 #include "corvanda/shell/application_window.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -189,6 +190,34 @@ void RemoveWithLabel(tk::Dialog& d, uint16_t command, tk::WindowClass cls) {
   if (label >= 0) RemoveControls(d, label, 1);
 }
 
+// Alt+V is both Save's accelerator and the hot letter of "~Vuviverov". While Save can
+// be chosen the accelerator wins; otherwise the title opens, so the tools menu stays in
+// reach by its letter when no document is open.
+bool ChooseActiveAccelerator(tk::Window app, tk::KeyCode key) {
+  char letter = tk::alt_letter(key);
+  if (!letter) return false;
+  bool is_title = false;
+  for (const tk::PullDown& pd : ShellMenuBar.pulldowns) {
+    if (pd.title == tk::kEndOfBar) break;
+    const char* hot = pd.title ? std::strchr(pd.title, '~') : nullptr;
+    if (hot && std::toupper(uint8_t(hot[1])) == letter) is_title = true;
+  }
+  if (!is_title) return false;
+  for (tk::PullDown& pd : ShellMenuBar.pulldowns) {
+    if (pd.title == tk::kEndOfBar) break;
+    for (tk::MenuItem& item : pd.items) {
+      if (!item.title) break;
+      if (item.accelerator != key || tk::is_separator(item)) continue;
+      if (pd.prepare) pd.prepare(tk::focus_window(), &pd);
+      if (item.attributes & tk::kInactive) return false;
+      if (item.attributes & tk::kToggle) item.attributes ^= tk::kChecked;
+      tk::post_message(app, tk::Msg::Command, item.command, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 ApplicationState& App() { return g_app; }
@@ -325,6 +354,7 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
       // A key between Alt's press and release makes Alt a modifier, not the menu key.
       // Alt+-, Alt+F4, Alt+F6 and the menu bar's keys are the class's.
       g_app.alt_pressed = false;
+      if (ChooseActiveAccelerator(wnd, tk::KeyCode(p1))) return 1;
       break;
     case tk::Msg::ShiftChanged:
       if (p1 & screen::kAlt) {

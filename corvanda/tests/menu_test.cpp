@@ -44,12 +44,20 @@ TEST(CorvandaMenu, MenuBarTitles) {
   }
 }
 
-TEST(CorvandaMenu, InactiveAcceleratorBeepsAndDoesNothing) {
+TEST(CorvandaMenu, InactiveAcceleratorsBeepAndDoNothing) {
   Drive d;
-  Result r = d.run("Alt+V");  // Save, inactive without a document
+  Result r = d.run("Alt+P F3");  // Paragraph and Next, inactive without a document
   EXPECT_EQ(r.status, 125) << r.err;
-  EXPECT_GE(r.beeps(), 1);
-  EXPECT_EQ(r.first_with("Save As"), nullptr);
+  EXPECT_EQ(r.beeps(), 2);
+  EXPECT_EQ(r.first_with("Search Text"), nullptr);
+}
+
+TEST(CorvandaMenu, AltVOpensTheToolsMenuWhileSaveIsInactive) {
+  Drive d;
+  Result r = d.run("Alt+V");
+  EXPECT_EQ(r.beeps(), 0);
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_TRUE(r.last().contains("Send file(s) to other computer"));
 }
 
 TEST(CorvandaMenu, QuitQuestion) {

@@ -91,7 +91,12 @@ TEST(CorvandaDisplay, DialogFitsTheAdapter) {
 
 TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
   Drive d;
-  Result r = d.run("Alt+O d Alt+5 Enter Alt+F4");
+  Result shown = d.run("Alt+O d");
+  ASSERT_FALSE(shown.screens.empty()) << shown.err;
+  int col, row = shown.last().find("( ) 50", &col);
+  ASSERT_GE(row, 0);
+  std::string click = "Click(" + std::to_string(col + 1) + "," + std::to_string(row) + ")";
+  Result r = d.run("Alt+O d " + click + " Enter Alt+F4");
   EXPECT_EQ(r.status, 0) << r.err;
   bool had_50 = false;
   for (const Screen& s : r.screens) had_50 |= s.header.find("rows=50") != std::string::npos;
@@ -107,36 +112,54 @@ TEST(CorvandaWindowMenu, EmptyWithoutDocuments) {
   EXPECT_FALSE(r.last().contains("More Windows"));
 }
 
+// The windows are listed bottom first; the focused one is on top, so with ten open it
+// is the one left out and the menu opens on "More Windows...".
 TEST(CorvandaWindowMenu, NineWindowsThenMoreWindows) {
   Drive d;
   for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
   Machine m;
   m.attributes = true;
-  Result r = d.run("Alt+W", {"C:\\DOCS\\*.TXT"}, m);
+  // The session starts with the focus on the application window: Alt+F6 reaches DOC0.
+  Result r = d.run("Alt+F6 Alt+W", {"C:\\DOCS\\*.TXT"}, m);
   ASSERT_FALSE(r.screens.empty()) << r.err;
   const Screen& s = r.last();
   EXPECT_TRUE(s.contains("Close all"));
   for (int i = 1; i <= 9; ++i) {
-    std::string entry = std::to_string(i) + ". DOC" + std::to_string(i - 1) + ".TXT";
+    std::string entry = std::to_string(i) + ". DOC" + std::to_string(i) + ".TXT";
     EXPECT_TRUE(s.contains(entry)) << entry;
   }
-  EXPECT_FALSE(s.contains("DOC9.TXT  "));  // the tenth is not listed
+  EXPECT_FALSE(s.contains(". DOC0.TXT"));
   int more_col, one_col;
-  int more_row = s.find("More Windows...", &more_col), one_row = s.find("1. DOC0", &one_col);
+  int more_row = s.find("More Windows...", &more_col), one_row = s.find("1. DOC1", &one_col);
   ASSERT_GE(more_row, 0);
   ASSERT_GE(one_row, 0);
-  // The tenth window has the focus, so the menu opens on "More Windows...".
+  EXPECT_EQ(more_row, one_row + 9);
   EXPECT_NE(s.attr(more_col + 2, more_row), s.attr(one_col + 4, one_row));
 }
 
 TEST(CorvandaWindowMenu, WindowsDialogListsAllAndFocusesTheChoice) {
   Drive d;
   for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
-  Result r = d.run("Alt+W m", {"C:\\DOCS\\*.TXT"});
+  Result r = d.run("Alt+F6 Alt+W m Snap Home Enter Alt+W", {"C:\\DOCS\\*.TXT"});
   ASSERT_FALSE(r.screens.empty()) << r.err;
-  const Screen* s = r.first_with("Windows");
-  ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(r.last().contains("DOC9.TXT"));
+  const Screen* dialog = nullptr;
+  for (const Screen& s : r.screens)
+    if (s.contains("Windows") && s.contains("DOC0.TXT") && !s.contains("Close all")) dialog = &s;
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(dialog->contains("DOC" + std::to_string(i))) << i;
+  // DOC1, chosen, has the focus and so the top place: the menu now leaves it out.
+  EXPECT_TRUE(r.last().contains("1. DOC2.TXT"));
+  EXPECT_TRUE(r.last().contains("9. DOC0.TXT"));
+  EXPECT_FALSE(r.last().contains(". DOC1.TXT"));
+}
+
+TEST(CorvandaWindowMenu, CloseAllClosesEveryDocument) {
+  Drive d;
+  for (int i = 0; i < 3; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
+  Result r = d.run("Alt+F6 Alt+W c", {"C:\\DOCS\\*.TXT"});
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_NE(r.first_with("DOC2.TXT"), nullptr);
+  EXPECT_FALSE(r.last().contains("DOC"));
 }
 
 }  // namespace
