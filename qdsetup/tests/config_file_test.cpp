@@ -153,3 +153,44 @@ TEST(ConfigurationFile, CreationFailureAndTheSaveWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qdsetup_test;
+
+// Console keys: Enter and Esc give the question's default (No); the notice takes
+// nothing but Esc.
+TEST(ConsoleKeys, QuestionDefaultsAndNoticeEsc) {
+  struct Case {
+    const char* keys;
+    bool overwritten;
+  } cases[] = {
+      {"h \"OLD\" Enter Enter q", false},
+      {"h \"OLD\" Enter Esc q", false},
+      {"h \"OLD\" Enter x n q", false},
+      {"h \"OLD\" Enter Y q", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Drive d;
+    d.make_programs();
+    write_file(d.file("OLD.QD"), "keep me");
+    Result r = d.run("", "", "", c.keys);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d.file("OLD.QD")) != "keep me", c.overwritten);
+  }
+  Drive d;
+  d.make_programs();
+  Result r = d.run("", "", "", "d \"1\" Enter x Enter Snap Esc q");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "A \"baud\" rate must be from 2 to 230400; 1 is not used");
+  // The notice is still up at the Snap after x and Enter; Esc leads back to the main
+  // screen (then q, and the cursor goes to the last row).
+  ASSERT_GE(r.screens.size(), 3u);
+  const Screen& snapped = r.screens[r.screens.size() - 3];
+  EXPECT_TRUE(snapped.shows("Setup Notice:")) << snapped.header;
+  EXPECT_TRUE(r.screens[r.screens.size() - 2].shows("Simplified Setup"));
+  EXPECT_NE(r.screens.back().header.find("cursor=0,24"), std::string::npos);
+}
+
+}  // namespace
