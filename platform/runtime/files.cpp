@@ -31,30 +31,58 @@ dos::Error read_all(std::string_view path, std::string& out) {
 // --- LineReader ----------------------------------------------------------------------------
 
 dos::Error LineReader::open(std::string_view path) {
-  std::string bytes;
-  if (dos::Error e = read_all(path, bytes); e != dos::kOk) return e;
-  open_bytes(std::move(bytes));
+  close();
+  if (dos::Error e = dos::open(path, dos::Access::Read, handle_); e != dos::kOk) {
+    handle_ = -1;
+    return e;
+  }
+  uint64_t ignored = 0;
+  if (dos::seek(handle_, 0, dos::Seek::End, size_) != dos::kOk ||
+      dos::seek(handle_, 0, dos::Seek::Begin, ignored) != dos::kOk)
+    size_ = 0;
+  at_end_ = false;
+  settle();
   return dos::kOk;
 }
 
 void LineReader::open_bytes(std::string bytes) {
-  bytes_ = std::move(bytes);
-  pos_ = 0;
+  close();
+  buffer_ = std::move(bytes);
+  size_ = buffer_.size();
   at_end_ = false;
   settle();
 }
 
+bool LineReader::peek(char& c) {
+  if (pos_ >= buffer_.size()) {
+    if (handle_ < 0 || failed_) return false;
+    buffer_.resize(16384);
+    size_t got = 0;
+    if (dos::read(handle_, buffer_.data(), buffer_.size(), got) != dos::kOk) {
+      failed_ = true;
+      got = 0;
+    }
+    buffer_.resize(got);
+    pos_ = 0;
+    if (got == 0) return false;
+  }
+  c = buffer_[pos_];
+  return true;
+}
+
 void LineReader::settle() {
-  while (pos_ < bytes_.size() && bytes_[pos_] == kLF) ++pos_;
-  if (pos_ >= bytes_.size() || bytes_[pos_] == kCtrlZ) at_end_ = true;
+  char c = 0;
+  while (peek(c) && c == kLF) ++pos_;
+  // A failed read is no end: the next read reports it.
+  at_end_ = failed_ ? false : (!peek(c) || c == kCtrlZ);
 }
 
 bool LineReader::read(Text& line) {
   line = Text();
-  if (at_end_) return false;
+  if (at_end_ || failed_) return false;
   std::string piece;
-  while (!at_end_) {
-    char c = bytes_[pos_];
+  char c = 0;
+  while (!at_end_ && peek(c)) {
     if (c == kCR) {
       ++pos_;
       break;
@@ -66,19 +94,26 @@ bool LineReader::read(Text& line) {
   }
   settle();
   // A line of exactly 255 characters ends at its own CR, not in an empty piece.
-  if (piece.size() == kMaxText && !at_end_ && bytes_[pos_] == kCR) {
+  if (piece.size() == kMaxText && !at_end_ && peek(c) && c == kCR) {
     ++pos_;
     settle();
   }
+  if (failed_) return false;
   line = Text(piece);
   return true;
 }
 
 void LineReader::close() {
-  bytes_.clear();
+  if (handle_ >= 0) dos::close(handle_);
+  handle_ = -1;
+  buffer_.clear();
   pos_ = 0;
+  size_ = 0;
   at_end_ = true;
+  failed_ = false;
 }
+
+LineReader::~LineReader() { close(); }
 
 // --- FileWriter ----------------------------------------------------------------------------
 

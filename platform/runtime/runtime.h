@@ -89,21 +89,30 @@ int16_t to_integer(std::string_view s);
 // characters, and the end is reached as soon as the last byte has been consumed.
 class LineReader {
  public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
   dos::Error open(std::string_view path);
-  void open_bytes(std::string bytes);    // the same rules over bytes in memory
-  // False (and no line) at the end, which is at once for an empty file.
+  void open_bytes(std::string bytes);  // the same rules over bytes in memory
+  // False (and no line) at the end, which is at once for an empty file, and when the
+  // file fails to read.
   bool read(Text& line);
   bool at_end() const { return at_end_; }
-  size_t size() const { return bytes_.size(); }  // the file's size in bytes
+  uint64_t size() const { return size_; }  // the file's size in bytes
   void close();
 
  private:
-  void settle();  // drops LFs ahead and notes the end
-  std::string bytes_;
+  bool peek(char& c);  // the next byte, reading on; false at the end or on failure
+  void settle();       // drops LFs ahead and notes the end
+  dos::Handle handle_ = -1;
+  std::string buffer_;
   size_t pos_ = 0;
+  uint64_t size_ = 0;
   bool at_end_ = true;
+  bool failed_ = false;
 };
-
 // Writes bytes as given (the runner writes its own CR LF). A file of the name is
 // replaced: after close it holds exactly what was written.
 class FileWriter {
