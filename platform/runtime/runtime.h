@@ -19,7 +19,7 @@ namespace runtime {
 inline constexpr int kFatalExit = 255;
 
 // Names the error on standard error and stops the runner at once (after the restore of
-// set_restore_on_stop, when one is armed).
+// set_restore_on_stop, when one is armed, and with no swap file left behind).
 [[noreturn]] void fatal_error(std::string_view what, int exit_status = kFatalExit);
 
 // While armed, a stop that skips the runner's own clean-up (the fatal error, or SIGINT,
@@ -155,8 +155,8 @@ void set_swap_image(void* memory, size_t size);
 // The swap file's name: TEMP's directory (else the root of the current drive), then the
 // prefix, a free three-digit number and ".TMP".
 inline constexpr std::string_view kSwapPrefix = "SWAP";
-inline constexpr int kExitStayedResident = 204;
-inline constexpr int kExitSwapReadBack = 187;
+inline constexpr int kExitStayedResident = 204;  // with swapping: the program stayed resident
+inline constexpr int kExitSwapReadBack = 187;    // the swap image could not be read back
 // The exit value reported when the swap file cannot be written and the program is not
 // run: termination type 2 (as after a critical error), the DOS error in the low byte.
 inline constexpr uint16_t kSwapFailedType = 0x0200;
