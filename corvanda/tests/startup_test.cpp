@@ -70,15 +70,20 @@ TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
   EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
 }
 
+// Empties the name field before typing into it.
+const std::string kClear = " Home Shift+End Del ";
+
 TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
   Drive d;
   d.write("DATA/REPORT.TXT", "report\n");
   // Into DATA by typing it, then the file by name; then the dialog again.
-  Result r = d.run("Alt+F o \"DATA\\\" Enter \"REPORT.TXT\" Enter Alt+F o");
+  Result r = d.run("Alt+F o" + kClear + "\"DATA\\\\\" Enter" + kClear +
+                   "\"REPORT.TXT\" Enter Alt+F o");
   ASSERT_FALSE(r.screens.empty()) << r.err;
   EXPECT_EQ(r.first_with("is missing"), nullptr);
   const Screen& s = r.last();
   EXPECT_TRUE(s.contains("REPORT.TXT"));  // the document window's title
+  EXPECT_TRUE(s.contains("report"));      // and its text, read from C:\DATA
   int row = s.find("Directory:");
   ASSERT_GE(row, 0);
   EXPECT_NE(s.rows[size_t(row)].find("C:\\"), std::string::npos);
@@ -87,11 +92,11 @@ TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
 
 TEST(CorvandaFileDialog, GoGivesTheDirectory) {
   struct Case {
-    const char* keys;
+    std::string keys;
     const char* shown;
   } cases[] = {
-      {"Alt+F o Alt+G", "C:\\ is missing."},                    // without navigating
-      {"Alt+F o \"DATA\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after navigating
+      {"Alt+F o" + kClear + "Alt+G", "C:\\ is missing."},  // without navigating
+      {"Alt+F o" + kClear + "\"DATA\\\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after
   };
   for (const Case& c : cases) {
     Drive d;
