@@ -19,11 +19,7 @@ SetupState& state() {
   return s;
 }
 
-void reset_state() {
-  SetupState& s = state();
-  s.~SetupState();
-  new (&s) SetupState();
-}
+void reset_state() { state() = SetupState{}; }
 
 namespace {
 
