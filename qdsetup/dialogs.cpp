@@ -13,13 +13,8 @@
 namespace qdsetup {
 namespace {
 
-// Shows `text` from (col,row) followed by a blank, cut at the frame.
-void show_field(int col, int row, const std::string& text) {
-  std::string shown = text + " ";
-  size_t room = size_t(80 - col);
-  if (shown.size() > room) shown.resize(room);
-  put_at(col, row, shown);
-}
+// Shows `text` from (col,row) followed by a blank.
+void show_field(int col, int row, const std::string& text) { put_inside(col, row, text + " "); }
 
 void place_cursor(int col, int row) { console::goto_xy(col < 79 ? col : 79, row); }
 
@@ -85,6 +80,12 @@ void begin_screen(int right, int bottom) {
 void put_at(int col, int row, const std::string& text) {
   console::goto_xy(col, row);
   console::put(text);
+}
+
+void put_inside(int col, int row, std::string text) {
+  size_t room = size_t(80 - col);
+  if (text.size() > room) text.resize(room);
+  put_at(col, row, text);
 }
 
 int next_char() {
@@ -155,8 +156,9 @@ bool ask_yes_no(const std::string& question, bool default_answer) {
 void edit_string(const std::string& caption, std::string& stored, size_t size,
                  size_t capacity, bool raw) {
   if (capacity == 0) capacity = size;
+  // The whole display form, however long: cutting it could split a notation and so
+  // change the string on Enter.
   std::string text = raw ? stored : display_form(stored);
-  if (text.size() > 255) text.resize(255);
   begin_screen(80, 6);
   put_at(3, 2, "QUENDAL  Program " + caption + " Selection");
   put_at(3, 4, "Edit existing string:");

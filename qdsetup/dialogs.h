@@ -13,6 +13,9 @@ inline constexpr int kEnter = 0x0D, kEsc = 0x1B, kBackspace = 0x08;
 void begin_screen(int right, int bottom);
 void draw_frame(int left, int top, int right, int bottom);
 void put_at(int col, int row, const std::string& text);
+// Text from `col` on a full-width framed screen, cut before the frame (long modem
+// strings in display form can be wider than the screen).
+void put_inside(int col, int row, std::string text);
 
 // One character as DOS hands it over: an extended key as 0, then its scan code.
 int next_char();

@@ -25,13 +25,6 @@ namespace {
 
 constexpr size_t kModemFileLimit = 68;
 
-// Text shown from `col` on a framed full-width screen, cut before the frame.
-void put_inside(int col, int row, std::string text) {
-  size_t room = size_t(80 - col);
-  if (text.size() > room) text.resize(room);
-  put_at(col, row, text);
-}
-
 bool is_modem_text(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n'; }
 
 }  // namespace

@@ -68,6 +68,28 @@ TEST(MainScreen, PortAndDiallingStringVariants) {
   }
 }
 
+// A stored string whose display form is wider than the screen stays inside the frame,
+// on the main screen and in the editor.
+TEST(MainScreen, WideDisplayFormsStayInsideTheFrame) {
+  std::string wide;
+  for (int i = 0; i < 69; ++i) wide += "\\0x01";
+  Drive d;
+  d.make_programs("--modem-init '" + wide + "'");
+  Result r = d.run("", "", "", "b Snap Enter s");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Screen& main = r.screens.front();
+  EXPECT_AT(main, 9, 7, "\"\\0x01\\0x01");
+  EXPECT_AT(main, 80, 7, "#");
+  EXPECT_AT(main, 6, 8, "C. Change modem dialling format string");
+  const Screen* editor = r.find("Edit existing string:");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_AT(*editor, 80, 5, "#");
+  EXPECT_EQ(editor->row(7), "");
+  // Enter without a change stores the same bytes back.
+  std::string f = read_file(d.file("REZOZO.EXE"));
+  EXPECT_EQ(std::string(f.c_str() + kBlockAt + 170), std::string(69, '\x01'));
+}
+
 TEST(MainScreen, EmptiedDiallingStringComesBackAsDefault) {
   Drive d;
   d.make_programs("--dial ATDP%s");
