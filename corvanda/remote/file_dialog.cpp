@@ -137,14 +137,16 @@ bool CurrentDirectory(std::string& out) {
 void InitDialogLists(tk::Dialog& d) {
   FileDialogState& s = g_state;
   if (!s.FileSpec.empty() && !s.SavingMode) tk::set_control_text(d, ID_FILENAME, s.FileSpec);
-  // Save As has no file list; listing still moves into what the specification names.
-  uint16_t files = HasFileList(d) ? ID_FILES : 0;
-  std::string spec = s.FileSpec;
-  if (files == 0) {
-    std::string dir = DirectoryPart(spec);
-    spec = dir.empty() ? std::string("*.*") : dir + "*.*";
+  bool listed;
+  if (HasFileList(d)) {
+    listed = tk::fill_directory_list(d, s.FileSpec, ID_FILES, ID_PATH, tk::ListKind::Files);
+  } else {
+    // Save As has no file list; listing its directories still moves into the directory
+    // the specification names.
+    std::string dir = DirectoryPart(s.FileSpec);
+    listed = tk::fill_directory_list(d, dir + "*.*", ID_DRIVE, ID_PATH, tk::ListKind::Directories);
   }
-  if (!tk::fill_directory_list(d, spec, files, ID_PATH, tk::ListKind::Files)) return;
+  if (!listed) return;
   StripPath(s.FileSpec);
   tk::fill_directory_list(d, "*.*", ID_DRIVE, 0, tk::ListKind::Directories);
 }

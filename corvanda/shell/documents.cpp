@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "corvanda/remote/file_dialog.h"
 #include "corvanda/remote/file_names.h"
 #include "corvanda/remote/message_box.h"
 #include "corvanda/shell/commands.h"
@@ -110,8 +111,31 @@ void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
   tk::set_focus(wnd);
 }
 
-void SaveDocument(tk::Window, bool) { NotAvailableYet("Saving documents"); }
-void DeleteDocumentFile(tk::Window) { NotAvailableYet("Deleting documents"); }
+void SaveDocument(tk::Window wnd, bool ask_for_name) {
+  std::string path = DocumentPath(wnd);
+  if (ask_for_name || path.empty()) {
+    std::string chosen;
+    if (!SaveAsDialog(chosen)) return;
+    path = g_paths[wnd] = chosen;
+    tk::set_title(wnd, NamePart(path));
+  }
+  tk::Window notice = MomentaryMessage("Saving the file");
+  dos::TextFile file;
+  if (dos::TextFile::create(path, file) == dos::kOk) {
+    // Written whole or not at all as far as the changed flag goes.
+    if (file.write(tk::edit_text(wnd)) == dos::kOk && file.close() == dos::kOk)
+      tk::set_text_changed(wnd, false);
+  }
+  tk::close_window(notice);
+}
+
+void DeleteDocumentFile(tk::Window wnd) {
+  std::string path = DocumentPath(wnd);
+  if (path.empty()) return;
+  if (!YesNoMessage("Delete " + NamePart(path) + "?")) return;
+  dos::remove(path);
+  tk::close_window(wnd);
+}
 void PrintDocument(tk::Window) { NotAvailableYet("Printing"); }
 void RunPrinterSetup() { NotAvailableYet("Printer setup"); }
 void OpenChatWindows(tk::Window) { NotAvailableYet("The chat"); }

@@ -108,3 +108,34 @@ TEST(CorvandaFileDialog, GoGivesTheDirectory) {
 
 }  // namespace
 }  // namespace corvanda_test
+
+namespace corvanda_test {
+namespace {
+
+TEST(CorvandaSaveAs, SavesUnderTheChosenName) {
+  Drive d;
+  Result r = d.run("Alt+F n \"hello\" Alt+F a \"NOTE.TXT\" Enter");
+  EXPECT_EQ(d.read("NOTE.TXT"), "hello") << r.err;
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_TRUE(r.last().contains("NOTE.TXT"));  // the window's new title
+  EXPECT_FALSE(r.last().contains("Unnamed"));
+}
+
+TEST(CorvandaSaveAs, DirectoryListShowsTheNameTypedBefore) {
+  Drive d;
+  d.mkdir("DATA");
+  Result r = d.run("Alt+F n \"hi\" Alt+F a \"NOTE.TXT\" Alt+D Down Snap Enter Alt+F \"NOTE.TXT\" Enter "
+                   "Alt+F o");
+  const Screen* moved = r.first_with("C:\\MENU\\NOTE.TXT");
+  ASSERT_NE(moved, nullptr) << r.err;
+  EXPECT_EQ(moved->find("C:\\MENU\\NOTE.TXT"), moved->find("Filename"));
+  EXPECT_FALSE(moved->contains("GO"));
+  EXPECT_EQ(d.read("MENU/NOTE.TXT"), "hi");
+  // The dialog put the current directory back.
+  int row = r.last().find("Directory:");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(r.last().rows[size_t(row)].find("MENU"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvanda_test
