@@ -84,6 +84,8 @@ std::string DirectoryEntryName(const std::string& entry) {
   return name;
 }
 
+void FollowDirectorySelection(tk::Dialog& d);
+
 void DirectoryListCommand(tk::Dialog& d, tk::Param notification) {
   FileDialogState& s = g_state;
   switch (notification) {
@@ -93,22 +95,12 @@ void DirectoryListCommand(tk::Dialog& d, tk::Param notification) {
     case tk::kLeaveFocus:
       if (s.SavingMode) s.FileSpec = s.FileName;
       return;
-    case tk::kListSelection: {
-      int selected = tk::list_selection(d, ID_DRIVE);
-      if (selected < 0) return;
-      std::string entry = DirectoryEntryName(tk::list_entry(d, ID_DRIVE, selected));
-      bool drive = entry.size() == 2 && entry[1] == ':';
-      s.FileName = entry;
-      if (!drive && !(!s.SearchSpec.empty() && s.SearchSpec[0] == '\\')) s.FileName += '\\';
-      s.FileName = Limit(s.FileName + s.SearchSpec, kBufferLimit);
-      if ((s.FileName.size() >= 2 && s.FileName[1] == ':') || s.FileName.front() == '.')
-        s.FileSpec = s.FileName;
-      else
-        s.FileSpec = Limit(tk::control_text(d, ID_PATH) + s.FileName, kBufferLimit);
-      tk::set_control_text(d, ID_FILENAME, s.FileSpec);
+    case tk::kListSelection:
+      FollowDirectorySelection(d);
       return;
-    }
     case tk::kListChoose:
+      // The entry chosen counts as selected even when the selection never moved onto it.
+      FollowDirectorySelection(d);
       if (s.SavingMode) tk::set_control_text(d, ID_FILENAME, "");
       InitDialogLists(d);
       return;
@@ -116,6 +108,24 @@ void DirectoryListCommand(tk::Dialog& d, tk::Param notification) {
       tk::set_control_text(d, ID_FILENAME, s.FileSpec);
       return;
   }
+}
+
+// The selected drive or directory, followed by the search specification, becomes what
+// is listed next and shows in the name field.
+void FollowDirectorySelection(tk::Dialog& d) {
+  FileDialogState& s = g_state;
+  int selected = tk::list_selection(d, ID_DRIVE);
+  if (selected < 0) return;
+  std::string entry = DirectoryEntryName(tk::list_entry(d, ID_DRIVE, selected));
+  bool drive = entry.size() == 2 && entry[1] == ':';
+  s.FileName = entry;
+  if (!drive && !(!s.SearchSpec.empty() && s.SearchSpec[0] == '\\')) s.FileName += '\\';
+  s.FileName = Limit(s.FileName + s.SearchSpec, kBufferLimit);
+  if ((s.FileName.size() >= 2 && s.FileName[1] == ':') || s.FileName.front() == '.')
+    s.FileSpec = s.FileName;
+  else
+    s.FileSpec = Limit(tk::control_text(d, ID_PATH) + s.FileName, kBufferLimit);
+  tk::set_control_text(d, ID_FILENAME, s.FileSpec);
 }
 
 }  // namespace

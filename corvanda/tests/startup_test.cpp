@@ -74,20 +74,36 @@ TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
 const std::string kClear = " Home Shift+End Del ";
 
 TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
-  Drive d;
-  d.write("DATA/REPORT.TXT", "report\n");
-  // Into DATA by typing it, then the file by name; then the dialog again.
-  Result r = d.run("Alt+F o" + kClear + "\"DATA\\\\\" Enter" + kClear +
-                   "\"REPORT.TXT\" Enter Alt+F o");
-  ASSERT_FALSE(r.screens.empty()) << r.err;
-  EXPECT_EQ(r.first_with("is missing"), nullptr);
-  const Screen& s = r.last();
-  EXPECT_TRUE(s.contains("REPORT.TXT"));  // the document window's title
-  EXPECT_TRUE(s.contains("report"));      // and its text, read from C:\DATA
-  int row = s.find("Directory:");
-  ASSERT_GE(row, 0);
-  EXPECT_NE(s.rows[size_t(row)].find("C:\\"), std::string::npos);
-  EXPECT_EQ(s.rows[size_t(row)].find("DATA"), std::string::npos);
+  struct Case {
+    std::string keys;
+    std::string cwd;  // where the menu runs
+    const char* title;
+    const char* text;
+  } cases[] = {
+      // Into DATA by typing it, then the file by name.
+      {"Alt+F o" + kClear + "\"DATA\\\\\" Enter" + kClear + "\"REPORT.TXT\" Enter", "",
+       "REPORT.TXT", "report"},
+      // Into DATA through the directory list, its first entry.
+      {"Alt+F o Alt+D Enter Alt+F" + kClear + "\"REPORT.TXT\" Enter", "", "REPORT.TXT", "report"},
+      // From DATA up to the root: C:\X.TXT.
+      {"Alt+F o Alt+D Enter Alt+F" + kClear + "\"X.TXT\" Enter", "DATA", "X.TXT", "ex"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write("DATA/REPORT.TXT", "report\n");
+    d.write("X.TXT", "ex\n");
+    Result r = d.run(c.keys + " Alt+F o", {}, {}, c.cwd);
+    ASSERT_FALSE(r.screens.empty()) << r.err;
+    EXPECT_EQ(r.first_with("is missing"), nullptr) << c.keys;
+    const Screen& s = r.last();
+    EXPECT_TRUE(s.contains(c.title)) << c.keys;  // the document window's title
+    EXPECT_TRUE(s.contains(c.text)) << c.keys;   // and its text, read from that file
+    // The dialog opens again where the menu was before.
+    int row = s.find("Directory:");
+    ASSERT_GE(row, 0);
+    std::string expected = "Directory: C:\\" + (c.cwd.empty() ? "" : c.cwd + "\\") + " ";
+    EXPECT_NE(s.rows[size_t(row)].find(expected), std::string::npos) << s.rows[size_t(row)];
+  }
 }
 
 TEST(CorvandaFileDialog, GoGivesTheDirectory) {
