@@ -135,6 +135,7 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   std::ofstream machine(dir_ + "/machine.ini");
   machine << "[machine]\nadapter = " << m.adapter << "\nvideo_mode = " << m.video_mode
           << "\nrows = " << m.rows << "\nclock = virtual\ndisplay = headless\n"
+          << "popup_service = " << (m.popup_service ? "yes" : "no") << "\n"
           << "[drives]\nC = " << root << "\ncurrent = C\n"
           << "[keyboard]\nscript = keys.txt\n"
           << "[log]\nscreen = screen.log\nattributes = " << (m.attributes ? "yes" : "no") << "\n";

@@ -32,6 +32,7 @@ struct Machine {
   int video_mode = 3;
   int rows = 25;
   bool attributes = false;
+  bool popup_service = false;
   std::string screen_text;  // initial screen, empty for none
 };
 

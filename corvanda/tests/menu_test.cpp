@@ -44,6 +44,20 @@ TEST(CorvandaMenu, MenuBarTitles) {
   }
 }
 
+TEST(CorvandaMenu, AltAloneActivatesTheBarAsF10Does) {
+  Machine m;
+  m.attributes = true;
+  auto file_title_attr = [](const Screen& s) {
+    int col, row = s.find("File", &col);
+    return row < 0 ? -1 : int(s.attr(col + 1, row));
+  };
+  Drive d;
+  Result alt = d.run("Alt", {}, m), f10 = d.run("F10", {}, m), none = d.run("", {}, m);
+  ASSERT_FALSE(alt.screens.empty() || f10.screens.empty() || none.screens.empty());
+  EXPECT_NE(file_title_attr(alt.last()), file_title_attr(none.last()));
+  EXPECT_EQ(file_title_attr(alt.last()), file_title_attr(f10.last()));
+}
+
 TEST(CorvandaMenu, InactiveAcceleratorsBeepAndDoNothing) {
   Drive d;
   Result r = d.run("Alt+P F3");  // Paragraph and Next, inactive without a document

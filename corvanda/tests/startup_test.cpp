@@ -62,6 +62,28 @@ TEST(CorvandaCommandLine, DocumentsFromArguments) {
   }
 }
 
+TEST(CorvandaDosShell, ComesBackOnTheRowsOfTheOptions) {
+  Drive d;
+  std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
+  options[18] = options[22] = 1;
+  options[20] = 4;
+  options[24] = options[26] = options[28] = options[30] = 1;
+  options[32] = 50;
+  d.write("MENU/Corvanda.cfg", options);
+  Result r = d.run("Alt+F s Alt+F4");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_NE(r.screens.front().header.find("rows=50"), std::string::npos);
+  EXPECT_NE(r.out.find("Enter EXIT to return to Corvanda."), std::string::npos);
+  // After the shell the menu is on 50 rows again; at the end the start height is back.
+  bool menu_after_shell_on_50 = false;
+  for (size_t i = 1; i + 1 < r.screens.size(); ++i)
+    menu_after_shell_on_50 |= r.screens[i].header.find("rows=50") != std::string::npos &&
+                              r.screens[i].contains("Duduvu Revide Vodi");
+  EXPECT_TRUE(menu_after_shell_on_50);
+  EXPECT_NE(r.last().header.find("rows=25"), std::string::npos);
+}
+
 TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
   Drive d;
   Result r = d.run("Alt+F s");
