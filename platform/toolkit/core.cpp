@@ -220,7 +220,7 @@ bool dispatch_message() {
   auto ev = host().wait_input(deadline);
   if (ev) {
     handle_event(*ev);
-  } else if (!deadline) {
+  } else if (!deadline || host().input_ended()) {
     s.input_ended = true;
     return false;
   } else {
