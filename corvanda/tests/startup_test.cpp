@@ -128,6 +128,16 @@ TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
   }
 }
 
+TEST(CorvandaFileDialog, NamesWithBlanksAndBytesBeyondAscii) {
+  Drive d;
+  d.write("MY FILE.TXT", "blank\n");
+  Result r = d.run("Alt+F o" + kClear + "\"MY FILE.TXT\" Enter Alt+F o" + kClear +
+                   "\"CAFÉ.TXT\" Enter");
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_NE(r.first_with("blank"), nullptr);  // opened, with its text
+  EXPECT_TRUE(r.last().contains("CAFÉ.TXT is missing."));
+}
+
 TEST(CorvandaFileDialog, GoGivesTheDirectory) {
   struct Case {
     std::string keys;
