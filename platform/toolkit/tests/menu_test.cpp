@@ -89,7 +89,7 @@ TEST_F(MenuTest, PullDownDimsInactiveItemsAndRefusesThemWithTheBeep) {
     EXPECT_EQ(save & 0x0F, 0x08) << "inactive item dimmed";
     EXPECT_NE(save, exit);
     EXPECT_NE(row(r).find("Alt+V"), std::string::npos);
-    EXPECT_EQ(row(r - 1).substr(size_t(c - 3), 4), "\xC3\xC4\xC4\xC4") << "separator line";
+    EXPECT_EQ(row(r - 1).substr(size_t(c - 2), 4), "\xC3\xC4\xC4\xC4") << "separator line";
     EXPECT_EQ(prepared_count, 1);
     EXPECT_EQ(prepared_with, app) << "preparation gets the window that had the focus";
     host.key('v');  // hot letter of the inactive item
