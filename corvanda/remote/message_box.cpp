@@ -36,9 +36,14 @@ bool GenericMessage(tk::Window /*parent*/, const char* title, std::string_view t
                     int button_count, tk::BoxKind kind, const char* first_text,
                     const char* second_text, uint16_t first_command, uint16_t second_command,
                     bool modal) {
-  // The record keeps pointers to these while the box runs; a box inside a box (a drive
-  // error under a question) is not possible, as every box is modal and has no lists.
+  // One record serves every box. A box asked for while one is up (help from F1 inside a
+  // box) cannot be shown without spoiling the first: it is refused with the beep.
+  static bool running = false;
   static std::string shown_text;
+  if (running) {
+    tk::beep();
+    return false;
+  }
   MessageBoxLayout l = LayOutMessageBox(title ? title : "", text, button_count,
                                         ScreenColumns(), ScreenRows());
   shown_text = FitMessageText(text, l.text_height, l.text_width);
@@ -67,7 +72,9 @@ bool GenericMessage(tk::Window /*parent*/, const char* title, std::string_view t
   }
   first.inactive = second.inactive = false;
 
+  running = true;
   bool answer = tk::run_dialog(d, modal, KindProc(kind));
+  running = false;
 
   tk::set_control_class(second, tk::WindowClass::Normal);
   second.command = ID_CANCEL;

@@ -111,6 +111,14 @@ TEST(CorvandaMenu, QuitQuestion) {
   }
 }
 
+TEST(CorvandaMenu, HelpInsideABoxIsRefusedAndTheBoxStays) {
+  Drive d;
+  Result r = d.run("Alt+X F1 Y");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.beeps(), 1);
+  EXPECT_EQ(r.first_with("not available"), nullptr);
+}
+
 TEST(CorvandaMenu, AltF4ClosesWithoutQuestion) {
   Drive d;
   Result r = d.run("Alt+F4");
