@@ -39,11 +39,14 @@ void SwitchRows(int rows) {
 }
 
 // A maximised window ends on the new last row; any other is shortened when taller than
-// the screen and moved up when its top lies on or below the last row.
-void FitToScreen(tk::Window wnd) {
+// the screen and moved up when its top lies on or below the last row. A window that
+// covered the whole old screen, as the application window does from its start, goes on
+// covering the whole screen, as a maximised one would.
+void FitToScreen(tk::Window wnd, int old_rows) {
   int last = tk::screen_rows() - 1;
   tk::Rect r = tk::window_rect(wnd);
-  if (tk::window_state(wnd) == tk::WindowState::Maximized) {
+  bool whole_screen = r.top == 0 && r.bottom == old_rows - 1;
+  if (tk::window_state(wnd) == tk::WindowState::Maximized || whole_screen) {
     tk::send_message(wnd, tk::Msg::Size, r.right, last);
     return;
   }
@@ -129,9 +132,10 @@ void RunDisplayDialog(tk::Window app) {
       lines = 50;
   }
   o.screen_lines = uint16_t(lines);
-  if (lines != ScreenTextRows()) {
+  int old_rows = ScreenTextRows();
+  if (lines != old_rows) {
     SwitchRows(lines);
-    FitToScreen(app);
+    FitToScreen(app, old_rows);
   }
 
   o.border = tk::is_checked(d, ID_BORDER);

@@ -98,9 +98,12 @@ TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
   std::string click = "Click(" + std::to_string(col + 1) + "," + std::to_string(row) + ")";
   Result r = d.run("Alt+O d " + click + " Enter Alt+F4");
   EXPECT_EQ(r.status, 0) << r.err;
-  bool had_50 = false;
-  for (const Screen& s : r.screens) had_50 |= s.header.find("rows=50") != std::string::npos;
-  EXPECT_TRUE(had_50);
+  // The application window goes on covering the whole screen.
+  bool menu_on_50 = false;
+  for (const Screen& s : r.screens)
+    menu_on_50 |= s.header.find("rows=50") != std::string::npos && s.rows.size() == 50 &&
+                  s.rows[49].find("00:00") != std::string::npos;
+  EXPECT_TRUE(menu_on_50);
   EXPECT_NE(r.last().header.find("rows=25"), std::string::npos);
 }
 
