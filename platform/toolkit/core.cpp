@@ -99,6 +99,7 @@ bool init_message_system(Host& host) {
   s.tab_width = 4;
   const auto& cells = host.screen().cells();
   s.desktop.assign(cells.begin(), cells.end());
+  reset_edit_state();
   s.owner.assign(cells.size(), Owner{});
   return true;
 }

@@ -81,6 +81,18 @@ void notify(Window control, int notification) {
   if (d) send_message(d, Msg::Command, control->control->command, notification);
 }
 
+void enter_control(Window w) {
+  set_focus(w);
+  if (w->alive && (w->cls == WindowClass::EditBox || w->cls == WindowClass::ComboBox) &&
+      !(w->attrib & kMultiLine)) {
+    std::string t = edit_text(w);
+    if (!t.empty()) {
+      set_cursor_position(w, 1, int(t.size()) + 1);
+      mark_block(w, Block{1, 1, 1, int(t.size()) + 1});
+    }
+  }
+}
+
 bool is_focusable_control(Window w) {
   if (!w || !w->alive || !w->control || !(w->attrib & kVisible) || w->control->inactive) return false;
   switch (w->cls) {
@@ -397,11 +409,7 @@ void move_focus(Window dlg, int dir) {
   size_t i = it == order.end() ? 0 : size_t(it - order.begin());
   size_t n = order.size();
   size_t next = it == order.end() ? 0 : (i + n + size_t(dir + int(n))) % n;
-  set_focus(order[next]);
-  if (order[next]->cls == WindowClass::EditBox && !(order[next]->attrib & kMultiLine)) {
-    std::string t = edit_text(order[next]);
-    if (!t.empty()) mark_block(order[next], Block{1, 1, 1, int(t.size()) + 1});
-  }
+  enter_control(order[next]);
 }
 
 // Alt+letter (or a letter where typing means nothing): the control with that hot letter.
@@ -437,7 +445,7 @@ bool hot_letter_key(Window dlg, char letter) {
         if (target->alive) push_radio(target);
         break;
       default:
-        set_focus(target);
+        enter_control(target);
         break;
     }
     return true;
@@ -568,7 +576,8 @@ bool run_dialog(Dialog& dialog, bool modal, WindowProc proc) {
   for (Window c : order)
     if (c->control && c->cls != WindowClass::Button) { first = c; break; }
   if (!first && !order.empty()) first = order.front();
-  set_focus(first ? first : w);
+  if (first) enter_control(first);
+  else set_focus(w);
   if (!modal) return true;
   s.modal_stack.push_back(w);
   while (w->alive && !w->ended && dispatch_message()) {

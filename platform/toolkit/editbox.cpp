@@ -34,8 +34,11 @@ struct EditData {
 
 void destroy_edit_data(EditData* d) { delete d; }
 
+void reset_edit_state();
+
 namespace {
 
+// The clipboard and the last search belong to the session: init_message_system clears them.
 std::string g_clipboard;
 struct SearchState {
   std::string text;
@@ -44,6 +47,15 @@ struct SearchState {
   bool replace_all = false;
   bool replacing = false;
 } g_search;
+
+}  // namespace
+
+void reset_edit_state() {
+  g_clipboard.clear();
+  g_search = SearchState{};
+}
+
+namespace {
 
 EditData& data(Window w) {
   if (!w->edit) w->edit.reset(new EditData);
@@ -269,7 +281,7 @@ bool wrap_line(Window w) {
   size_t start = line_start(d, d.cursor);
   size_t end = line_end(d, d.cursor);
   if (display_col(d, start, end) < width) return false;
-  size_t limit = offset_at_col(d, start, width - 1);
+  size_t limit = offset_at_col(d, start, width);
   size_t blank = std::string::npos;
   for (size_t i = limit; i > start; --i)
     if (d.text.at(i - 1) == ' ') { blank = i - 1; break; }

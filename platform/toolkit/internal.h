@@ -228,6 +228,9 @@ bool is_focusable_control(Window wnd);
 
 // Edit boxes (editbox.cpp).
 void edit_sync_from_state(Window wnd);
+void reset_edit_state();  // the clipboard and the last search
+// Focus to a dialog control; a one-line edit box gets its text marked, so typing replaces it.
+void enter_control(Window control);
 
 int16_t scroll_click_at(Window wnd, int col, int row);
 
