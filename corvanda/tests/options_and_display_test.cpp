@@ -167,3 +167,22 @@ TEST(CorvandaWindowMenu, CloseAllClosesEveryDocument) {
 
 }  // namespace
 }  // namespace corvanda_test
+
+namespace corvanda_test {
+namespace {
+
+TEST(CorvandaDocuments, OpenFocusesAnOpenFileAndNewMakesAnother) {
+  Drive d;
+  d.write("X.TXT", "ex\n");
+  const std::string open_x = "Alt+F o Home Shift+End Del \"x.txt\" Enter ";
+  Result r = d.run(open_x + open_x + "Alt+F n Alt+F n Alt+W");
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  const Screen& s = r.last();
+  EXPECT_TRUE(s.contains("1. x.txt")) << r.err;  // once, though opened twice
+  EXPECT_TRUE(s.contains("2. Unnamed"));
+  EXPECT_TRUE(s.contains("3. Unnamed"));
+  EXPECT_FALSE(s.contains("4."));
+}
+
+}  // namespace
+}  // namespace corvanda_test
