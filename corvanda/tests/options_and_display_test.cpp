@@ -174,8 +174,11 @@ namespace {
 TEST(CorvandaDocuments, OpenFocusesAnOpenFileAndNewMakesAnother) {
   Drive d;
   d.write("X.TXT", "ex\n");
-  const std::string open_x = "Alt+F o Home Shift+End Del \"x.txt\" Enter ";
-  Result r = d.run(open_x + open_x + "Alt+F n Alt+F n Alt+W");
+  auto open = [](const char* name) {
+    return std::string("Alt+F o Home Shift+End Del \"") + name + "\" Enter ";
+  };
+  // The second time in other case: paths compare without regard to case.
+  Result r = d.run(open("x.txt") + open("X.TXT") + "Alt+F n Alt+F n Alt+W");
   ASSERT_FALSE(r.screens.empty()) << r.err;
   const Screen& s = r.last();
   EXPECT_TRUE(s.contains("1. x.txt")) << r.err;  // once, though opened twice
