@@ -157,6 +157,10 @@ int first_selectable(const PullDown& pd, int preferred) {
   return -1;
 }
 
+uint8_t dimmed_on(uint8_t attr) {
+  return uint8_t((attr & 0xF0) | 0x08);
+}
+
 void paint_pulldown(Window w) {
   PullDown& pd = *w->pulldown;
   Rect r = w->rect;
@@ -176,7 +180,7 @@ void paint_pulldown(Window w) {
     }
     bool inactive = it.attributes & kInactive;
     bool sel = i == w->selection;
-    uint8_t a = sel ? sel_a : (inactive ? dim_a : std_a);
+    uint8_t a = sel ? (inactive ? dimmed_on(sel_a) : sel_a) : (inactive ? dim_a : std_a);
     uint8_t h = inactive ? a : (sel ? sel_a : hot_a);
     put_text(w, r.left + 1, row, "", a, inner);
     if (it.attributes & kChecked) put_cell(w, r.left + 1, row, 0xFB, a);

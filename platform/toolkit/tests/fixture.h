@@ -28,10 +28,12 @@ class ToolkitTest : public ::testing::Test {
     commands.clear();
     ASSERT_TRUE(init_message_system(host));
     host.on_idle = [this] {
-      if (phases.empty()) return;
-      auto next = std::move(phases.front());
-      phases.pop_front();
-      next();
+      // Phases that queue nothing run one after the other.
+      while (host.events.empty() && !phases.empty()) {
+        auto next = std::move(phases.front());
+        phases.pop_front();
+        next();
+      }
     };
   }
   void TearDown() override {
