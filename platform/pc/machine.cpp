@@ -42,6 +42,8 @@ void set_ticks_from_time_of_day(Machine& m) {
 }
 
 [[noreturn]] void fail_boot(const std::string& message) {
+  // Dropping the display gives the terminal back before the message is written.
+  current()->display = std::make_unique<screen::NullDisplay>();
   std::fflush(stdout);
   std::cerr << message << std::endl;
   std::exit(2);
@@ -53,6 +55,8 @@ Machine& machine() {
   auto& m = current();
   if (!m) {
     m = std::make_unique<Machine>();
+    m->config.clock = ClockKind::Virtual;
+    m->config.display = DisplayKind::Headless;
     build(*m);
   }
   return *m;
