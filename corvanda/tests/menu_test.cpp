@@ -119,6 +119,19 @@ TEST(CorvandaMenu, HelpInsideABoxIsRefusedAndTheBoxStays) {
   EXPECT_EQ(r.first_with("not available"), nullptr);
 }
 
+TEST(CorvandaMessageBox, LongLineIsCutAtTheBoxEdge) {
+  Drive d;
+  const std::string name(64, 'N');  // as long as the name field takes
+  Result r = d.run("Alt+F o Home Shift+End Del \"" + name + "\" Enter");
+  const std::string text = name + " is missing.";  // 76 characters
+  const Screen* s = r.first_with(name.substr(0, 60));
+  ASSERT_NE(s, nullptr) << r.err;
+  int col, row = s->find(text.substr(0, 70), &col);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(col, (80 - 74) / 2 + 2);  // a text area of 80 - 10 columns in a box of 74
+  EXPECT_EQ(s->rows[size_t(row)].find("missing"), std::string::npos);
+}
+
 TEST(CorvandaMenu, AltF4ClosesWithoutQuestion) {
   Drive d;
   Result r = d.run("Alt+F4");
