@@ -253,6 +253,8 @@ Window slider_box(int length, const char* title, const char* text) {
   state_of(bar).text = bar_text(0);
   cancel.col = int16_t((width - 10) / 2);
   run_dialog(d, false, slider_proc);
+  if (g().repaint_needed) repaint_all();
+  host().present();
   for (Window w : std::vector<Window>(g().top_levels))
     if (w->dialog == &d && w->alive) return w;
   return nullptr;
