@@ -85,6 +85,12 @@ void timer_handler(pc::Registers&) {
 }
 
 void eoi_master(pc::Registers&) { ports::out8(0x20, pc::PIC_EOI); }
+// IRQ 9 is the bus's IRQ 2: the slave's end of interrupt, then the IRQ 2 vector.
+void irq9_redirect(pc::Registers& r) {
+  ports::out8(0xA0, pc::PIC_EOI);
+  pc::interrupts::call(0x0A, r);
+}
+
 void eoi_slave(pc::Registers&) {
   ports::out8(0xA0, pc::PIC_EOI);
   ports::out8(0x20, pc::PIC_EOI);
@@ -293,6 +299,7 @@ void install_bios(Machine& m) {
   m.vectors[0x33] = Vector(mouse_services);
   for (int irq = 2; irq < 8; ++irq) m.vectors[size_t(0x08 + irq)] = Vector(bios::eoi_master);
   for (int irq = 0; irq < 8; ++irq) m.vectors[size_t(0x70 + irq)] = Vector(bios::eoi_slave);
+  m.vectors[0x71] = Vector(bios::irq9_redirect);
 
   bios::set_video_mode(uint8_t(c.video_mode));
   if (c.rows != 25 && bios::is_text_mode()) bios::set_rows(c.rows);

@@ -109,6 +109,9 @@ void window() {
 
 void set_irq_line(int line, bool level) {
   if (line < 0 || line > 15) return;
+  // On the AT bus the IRQ 2 pin is wired to the slave's input 1 (IRQ 9); master line 2
+  // carries the cascade. The BIOS sends IRQ 9 on to INT 0Ah.
+  if (line == 2) line = 9;
   Machine& m = machine();
   if (line < 8) {
     pic_set_irq(m.pic[0], line, level);

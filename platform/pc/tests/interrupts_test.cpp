@@ -28,6 +28,11 @@ class InterruptsTest : public ::testing::Test {
     }
   }
   void TearDown() override { reset(); }
+  // Back to the BIOS's vectors (SetUp replaced the hardware ones).
+  static void SetUpDefaults() {
+    reset();
+    test::boot_headless();
+  }
 
   static void eoi(int irq) {
     if (irq >= 8) out8(0xA0, 0x20);
@@ -161,6 +166,22 @@ TEST_F(InterruptsTest, SlaveCascadesThroughMasterLineTwo) {
   out8(0x21, 0xF8);
   EXPECT_EQ(taken, (std::vector<int>{11, 11}));
   EXPECT_EQ(read_irr(0xA0) & 0x08, 0);
+}
+
+TEST_F(InterruptsTest, BusIrq2ArrivesAsIrq9AndTheBiosSendsItToInt0A) {
+  // The BIOS's own handlers: INT 71h ends the slave's interrupt and calls INT 0Ah.
+  SetUpDefaults();
+  std::vector<int> seen;
+  interrupts::set_vector(0x0A, Vector([&](Registers&) {
+                           seen.push_back(2);
+                           out8(0x20, 0x20);
+                         }));
+  out8(0xA1, 0xFD);  // IRQ 9 unmasked
+  pulse(2);
+  interrupts::window();
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_EQ(read_isr(0xA0), 0);
+  EXPECT_EQ(read_isr(0x20), 0);
 }
 
 TEST_F(InterruptsTest, ReinitialisingSetsNewVectorBase) {
