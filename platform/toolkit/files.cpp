@@ -130,6 +130,9 @@ bool complete_path(std::string_view argument, std::string& directory, std::strin
   if (probe.size() == 2 && probe[1] == ':') probe += '.';
   if (probe.size() > 1 && probe.back() == '\\' && probe[probe.size() - 2] != ':') probe.pop_back();
   if (dos::full_path(probe, full) != dos::kOk) return false;
+  uint8_t attr = 0;
+  bool root = full.size() <= 3;
+  if (!root && (dos::get_attributes(full, attr) != dos::kOk || !(attr & dos::kDirectory))) return false;
   if (full.empty() || full.back() != '\\') full += '\\';
   directory = full;
   pattern = full + (name.empty() ? "*.*" : name);
