@@ -60,6 +60,4 @@ void RestoreScreen() {
   bios::present();
 }
 
-int SavedScreenCount() { return int(g_screen_stack.size()); }
-
 }  // namespace corvanda

@@ -20,6 +20,5 @@ void UnregisterPopup();
 int SaveScreen();
 // Puts the newest saved screen back and pops it.
 void RestoreScreen();
-int SavedScreenCount();
 
 }  // namespace corvanda

@@ -171,12 +171,6 @@ void RunDosShell(tk::Window app) {
   tk::show_mouse();
 }
 
-// The help topics come with the help database; until then they say so.
-void ShowHelpTopic(const char* topic) {
-  (void)topic;
-  NotAvailableYet("Help");
-}
-
 // The Display dialog's "Lines" group and the group to its left.
 int BoxIndex(const tk::Dialog& d, const char* text) {
   for (int i = 0; i < ControlCount(d); ++i)
@@ -225,6 +219,9 @@ bool ChooseActiveAccelerator(tk::Window app, tk::KeyCode key) {
 }  // namespace
 
 ApplicationState& App() { return g_app; }
+
+// The help topics come with the help database; until then they say so.
+void ShowHelpTopic(const char* /*topic*/) { NotAvailableYet("Help"); }
 
 int ScreenTextRows() {
   return IsEgaOrVga(bios::adapter()) ? bios::peek8(bios::kRowsMinusOne) + 1 : 25;

@@ -112,7 +112,7 @@ int16_t ShellWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2)
     case ID_GETFILE:
     case ID_FILE_COPY:
     case ID_ERASE:
-    case ID_MOVE: NotAvailableYet("Transfer requests"); return 1;
+    case ID_MOVE: NotAvailableYet("Transferring files"); return 1;
     case ID_HANGUP: NotAvailableYet("Hanging up"); return 1;
     case ID_UNLOAD:
       if (YesNoMessage("Unload Corvanda?")) {

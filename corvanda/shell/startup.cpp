@@ -9,7 +9,6 @@
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
 #include "corvanda/shell/documents.h"
-#include "corvanda/shell/handover.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"
 #include "platform/dos/dos.h"
@@ -26,9 +25,8 @@ namespace {
 
 ProgramState g_program;
 
-// F1 and the dialogs' Help buttons: the help windows come with the help database.
-bool HelpNotYetThere(tk::Window, const char*) {
-  NotAvailableYet("Help");
+bool HelpForTopic(tk::Window, const char* topic) {
+  ShowHelpTopic(topic);
   return true;
 }
 
@@ -126,7 +124,7 @@ void RunMenuSession() {
     dos::terminate(kExitMessageSystem);
   }
   tk::set_system_menu(&WindowSystemMenu);
-  tk::set_help_handler(HelpNotYetThere);
+  tk::set_help_handler(HelpForTopic);
   tk::set_box_dialogs({&MsgBoxDialog, &SliderBoxDialog, &SearchTextDialog, &ReplaceTextDialog});
 
   p.saved_cursor_col = bios::cursor_col();

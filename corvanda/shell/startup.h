@@ -24,7 +24,7 @@ const std::string& ProgramPath();
 
 // Program entry: answers the exit status.
 int ProgramEntry(const dos::ProgramArgs& args);
-// The same with the arguments as strings (tests).
+// The same over the arguments as strings, the program's path in DOS form.
 int ProgramEntry(const std::vector<std::string>& arguments, const std::string& program_path);
 
 void RunMenuSession();
