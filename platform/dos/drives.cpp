@@ -102,6 +102,9 @@ Error parse_path(std::string_view path, DosPath& out) {
       if (!out.parts.empty()) out.parts.pop_back();  // never above the drive's root
       continue;
     }
+    // DOS keeps no dot at the end of a name: "README." is README.
+    while (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != part.npos)
+      part.remove_suffix(1);
     if (!valid_name(part)) return kPathNotFound;
     out.parts.emplace_back(part);
   }

@@ -25,6 +25,7 @@ TEST_F(PathsTest, HostPathMatchesEachComponentWithoutCase) {
       {"\\Work\\.\\Sub\\..\\NOTES.txt", dos::kOk, "Work/Notes.txt"},
       {"C:\\..\\..\\WORK\\NOTES.TXT", dos::kOk, "Work/Notes.txt"},  // `..` stops at the root
       {"WORK\\\\SUB\\DEEP.DAT", dos::kOk, "Work/Sub/deep.dat"},
+      {"C:\\WORK.\\NOTES.TXT.", dos::kOk, "Work/Notes.txt"},  // a final dot is no part of a name
       {"C:\\WORK\\New.Txt", dos::kOk, "Work/New.Txt"},  // a new name keeps its case
       {"C:\\NOPE\\X.TXT", dos::kPathNotFound, nullptr},
       {"C:\\WORK\\NOTES.TXT\\X", dos::kPathNotFound, nullptr},  // a file is no directory
