@@ -181,8 +181,9 @@ size_t echo_at(std::string_view line, size_t pos) {
 }
 
 // One DOS command line as a shell command line.
-std::string translate_line(std::string_view line, bool batch) {
+std::string translate_line(std::string_view line, bool batch, bool* one_program = nullptr) {
   std::string out;
+  bool operators = false, program = false;
   bool command_start = true;
   bool redirect = false;
   size_t i = 0;
@@ -197,6 +198,7 @@ std::string translate_line(std::string_view line, bool batch) {
       if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') op = ">>";
       i += op.size();
       out += " " + op + " ";
+      operators = true;
       command_start = c == '|';
       redirect = c != '|';
       continue;
@@ -237,6 +239,7 @@ std::string translate_line(std::string_view line, bool batch) {
                shell_quote(dos_path_of_host(host).value_or(host));
       } else if (!host.empty()) {
         out += shell_quote(host);
+        program = true;
       } else if (const char* internal = internal_command(word)) {
         out += internal;
       } else {
@@ -251,6 +254,7 @@ std::string translate_line(std::string_view line, bool batch) {
     }
     redirect = false;
   }
+  if (one_program) *one_program = program && !operators;
   return out;
 }
 
@@ -343,7 +347,10 @@ Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value
     while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
     if (t.empty()) return run_child({host_shell()}, exit_value);  // an interactive shell
     if (t.size() >= 2 && t[0] == '/' && (t[1] == 'C' || t[1] == 'c')) t.remove_prefix(2);
-    return run_child({"/bin/sh", "-c", translate_line(t, false)}, exit_value);
+    // One program alone replaces the shell, so its end (a signal too) is what we see.
+    bool one_program = false;
+    std::string command = translate_line(t, false, &one_program);
+    return run_child({"/bin/sh", "-c", (one_program ? "exec " : "") + command}, exit_value);
   }
   std::string host;
   bool exists = false;

@@ -60,6 +60,7 @@ TEST_F(ExecTest, InterpreterLinesRunThroughTheShell) {
   // The first word is found along PATH, with the DOS extensions tried.
   EXPECT_EQ(run("COMMAND.COM", "/C ret3"), 3);
   EXPECT_EQ(run("C:\\COMMAND.COM", "/c RET3.EXE"), 3);
+  EXPECT_EQ(run("COMMAND.COM", "/C selfkill"), 0x0100);
   // Redirection and pipes keep their meaning; NUL is the null device.
   EXPECT_EQ(run("COMMAND.COM", "/C ECHO hello there> C:\\WORK\\OUT.TXT"), 0);
   EXPECT_EQ(read_file("Work/OUT.TXT"), "hello there\r\n");
