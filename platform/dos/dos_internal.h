@@ -81,6 +81,9 @@ time_t unpack_time(uint16_t time, uint16_t date);
 // DOS attributes of a host file (name: its on-disk last component).
 uint8_t attributes_of(const struct stat& st, std::string_view name);
 
+// The host shell COMSPEC stands for: the host's COMSPEC, $SHELL, else /bin/sh.
+std::string host_shell();
+
 // Closes every handle (the end of the program, as DOS does at termination).
 void close_all();
 

@@ -6,7 +6,6 @@
 namespace dos {
 namespace detail {
 
-// The host shell COMSPEC stands for: COMSPEC if the host has one, else the user's shell.
 std::string host_shell() {
   for (const char* name : {"COMSPEC", "SHELL"}) {
     const char* v = ::getenv(name);

@@ -5,6 +5,10 @@
 // it. Only when the program asked for the interpreter (COMSPEC, or a batch file) does
 // /bin/sh run, and then every word of the line reaches it quoted: the line's pipes and
 // redirections (| < > >>) keep their meaning, nothing else in it is shell syntax.
+// Batch files are plain command lists: each line as an interpreter line, %0-%9 their
+// parameters, ECHO and CALL as DOS has them, a few internal commands (CD, DEL, TYPE,
+// COPY ...) as their host counterparts; REM, labels and ECHO OFF are dropped. There is
+// no GOTO, IF or FOR.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,10 +25,6 @@
 #include "platform/pc/machine.h"
 
 namespace dos {
-namespace detail {
-std::string host_shell();
-}
-
 namespace {
 
 using namespace detail;
