@@ -238,6 +238,13 @@ void deliver_input(const screen::InputEvent& event) {
   }
   const auto& key = std::get<screen::KeyPress>(event);
   set_shift_bits(key.modifiers);
+  if (popup_hot_key(key)) {
+    // The service takes its hot key before the hooks; the pop-up runs from this wait,
+    // after the key was let go.
+    set_shift_bits(k.held);
+    run_popup();
+    return;
+  }
   k.current = event;
   keyboard_interrupt(key.make);
   k.current.reset();

@@ -28,6 +28,7 @@ void build(Machine& m) {
   install_pics(m);
   install_speaker(m);
   install_bios(m);
+  install_popup_service(m);
   start_timer_tick();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/pic.h"
+#include "platform/pc/popup_service.h"
 #include "platform/pc/ports.h"
 #include "platform/screen/display.h"
 #include "platform/screen/input_event.h"
@@ -92,6 +93,13 @@ struct MouseState {
   std::array<MouseButtonCounts, 2> counts{};
 };
 
+struct PopupState {
+  std::vector<PopupRecord> placed;         // records handed over through ES:BX
+  std::optional<PopupRecord> registration;
+  bool active = false;
+  bool end_after_popup = false;  // F202h came during the pop-up
+};
+
 struct Machine {
   MachineConfig config = default_machine();
   ProgramKind kind = ProgramKind::Console;
@@ -117,6 +125,7 @@ struct Machine {
   KeyboardState keyboard;
   MouseState mouse;
   uint8_t console_attr = 0x07;
+  PopupState popup;
 };
 
 // The machine; before boot() (and after reset()) the default machine on a virtual
@@ -133,6 +142,11 @@ void pic_update(Machine& m);
 void run_due_timers();
 // The next timer's time, if any.
 std::optional<uint64_t> next_timer_us();
+
+void install_popup_service(Machine& m);
+// Whether this key is the registered pop-up's hot key (and no pop-up runs now).
+bool popup_hot_key(const screen::KeyPress& key);
+void run_popup();
 
 // Keyboard side of the machine: an input event passes through INT 09h.
 void deliver_input(const screen::InputEvent& event);
