@@ -16,6 +16,7 @@
 #include "corvanda/shell/window_menu.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/machine.h"
 #include "platform/toolkit/colours.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/keys.h"
@@ -158,11 +159,15 @@ void RunDosShell(tk::Window app) {
   if (ScreenTextRows() != g_app.start_height) SwitchRows(g_app.start_height);
   tk::hide_mouse();
 
+  // The interpreter gets the terminal as it was before the menu, and the notice goes
+  // out on it first.
+  pc::suspend_terminal();
   dos::write_stdout(std::string("Enter EXIT to return to ") + kApplicationName + ".");
   if (comspec && !comspec->empty()) {
     uint16_t exit_value = 0;
     dos::exec(*comspec, "", exit_value);  // its exit status does not matter
   }
+  pc::resume_terminal();
 
   if (ScreenTextRows() != Options().record.screen_lines) SwitchRows(Options().record.screen_lines);
   tk::swap_cursor_stack();
