@@ -28,6 +28,8 @@ inline constexpr uint16_t kCursorShape = 0x60;   // end line, start line
 inline constexpr uint16_t kPageSize = 0x4C;
 inline constexpr uint16_t kMidnight = 0x70;
 inline constexpr uint16_t kCharHeight = 0x85;
+inline constexpr uint16_t kVideoControl = 0x87;
+inline constexpr uint8_t kNoClear = 0x80;
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 void sync_cursor() {
@@ -169,7 +171,7 @@ pc::AdapterKind adapter() { return machine().config.adapter; }
 
 uint8_t video_mode() {
   pc::interrupts::window();
-  return peek8(kVideoMode);
+  return uint8_t(peek8(kVideoMode) | (peek8(kVideoControl) & kNoClear));
 }
 
 void set_video_mode(uint8_t mode) {
@@ -177,8 +179,12 @@ void set_video_mode(uint8_t mode) {
   pc::Machine& m = machine();
   uint8_t number = mode & 0x7F;
   poke8(kVideoMode, number);
-  m.screen.resize(mode_columns(number), 25);
-  m.screen.clear(0x07);
+  // Bit 7 asks to keep the video memory; it is remembered in 0040:0087 bit 7.
+  poke8(kVideoControl, uint8_t((peek8(kVideoControl) & ~kNoClear) | (mode & kNoClear)));
+  if (m.screen.cols() != mode_columns(number) || m.screen.rows() != 25)
+    m.screen.resize(mode_columns(number), 25);
+  else if (!(mode & kNoClear))
+    m.screen.clear(0x07);
   m.screen.set_cursor(0, 0);
   m.screen.set_cursor_shape(number == 7 ? screen::CursorShape{11, 12, true} : screen::CursorShape{6, 7, true});
   store_geometry();
@@ -296,7 +302,7 @@ void install_bios(Machine& m) {
   m.vectors[0x1C] = Vector([](Registers&) {});
   m.vectors[0x10] = Vector(bios::video_handler);
   m.vectors[0x16] = Vector(keyboard_services);
-  m.vectors[0x33] = Vector(mouse_services);
+  if (c.mouse) m.vectors[0x33] = Vector(mouse_services);
   for (int irq = 2; irq < 8; ++irq) m.vectors[size_t(0x08 + irq)] = Vector(bios::eoi_master);
   for (int irq = 0; irq < 8; ++irq) m.vectors[size_t(0x70 + irq)] = Vector(bios::eoi_slave);
   m.vectors[0x71] = Vector(bios::irq9_redirect);

@@ -55,6 +55,10 @@ TEST_F(BiosTest, VideoModesSetColumnsAndClear) {
   r.ax = 0x0F00;
   interrupts::call(0x10, r);
   EXPECT_EQ(r.ax, 0x5003);
+  bios::text_screen().write(0, 0, "kept", 0x07);
+  bios::set_video_mode(0x83);  // bit 7: keep the screen
+  EXPECT_EQ(bios::text_screen().at(0, 0).ch, 'k');
+  EXPECT_EQ(bios::video_mode(), 0x83);
   bios::set_video_mode(0x13);
   EXPECT_FALSE(bios::is_text_mode());
   EXPECT_FALSE(bios::set_rows(50)) << "no row switching in a graphics mode";
