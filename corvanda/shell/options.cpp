@@ -117,6 +117,13 @@ bool LoadOptions(std::string_view program_path) {
     }
     dos::close(h);
     g_options.record = DecodeOptions(bytes);
+    // Values no menu item can set would upset the editor or the screen: defaults instead.
+    OptionsRecord& o = g_options.record;
+    if (o.tab_width != 2 && o.tab_width != 4 && o.tab_width != 6 && o.tab_width != 8)
+      o.tab_width = OptionsRecord().tab_width;
+    if (o.screen_lines != 25 && o.screen_lines != 43 && o.screen_lines != 50)
+      o.screen_lines = OptionsRecord().screen_lines;
+    if (o.colour_scheme > kSchemeReverse) o.colour_scheme = kSchemeColour;
   } else {
     // Another version's options (or junk): drop the file, keep the defaults.
     dos::close(h);
