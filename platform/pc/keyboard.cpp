@@ -110,8 +110,10 @@ screen::TerminalInput* terminal_input() {
   KeyboardState& k = machine().keyboard;
   if (k.source != KeyboardState::Source::Terminal) return nullptr;
   if (!k.terminal && !k.terminal_failed) {
+    bool screen_program = machine().kind == ProgramKind::Screen;
     screen::TerminalInputOptions options;
-    options.mouse = machine().config.mouse && machine().kind == ProgramKind::Screen;
+    options.mouse = machine().config.mouse && screen_program;
+    options.extended_keys = screen_program;
     k.terminal = screen::make_terminal_input(options);
     if (!k.terminal) k.terminal_failed = true;
   }
@@ -120,10 +122,30 @@ screen::TerminalInput* terminal_input() {
   return k.terminal.get();
 }
 
+// A console program writes lines to the terminal between its waits for a key: raw
+// mode is on only while it waits, so its output keeps the terminal's line handling.
+class ConsoleKeyWait {
+ public:
+  ConsoleKeyWait() {
+    if (machine().kind == ProgramKind::Console) {
+      if ((terminal_ = terminal_input())) terminal_->resume();
+    }
+  }
+  ~ConsoleKeyWait() {
+    if (terminal_) terminal_->suspend();
+  }
+  ConsoleKeyWait(const ConsoleKeyWait&) = delete;
+  ConsoleKeyWait& operator=(const ConsoleKeyWait&) = delete;
+
+ private:
+  screen::TerminalInput* terminal_ = nullptr;
+};
+
 // Waits until an input is there (a key in the buffer, or for wait_input any event) or
 // the deadline passes. `timed`: a wait with its own limit, which runs its time out
 // when the input has ended instead of ending the run.
 bool block_for_input(bool keys_only, std::optional<uint64_t> deadline_us, bool timed) {
+  ConsoleKeyWait console_wait;
   Machine& m = machine();
   m.keyboard.idle_poll_since.reset();
   for (;;) {
@@ -170,6 +192,7 @@ bool block_for_input(bool keys_only, std::optional<uint64_t> deadline_us, bool t
 // One poll: takes a step that is due (or a pending terminal event) and reports whether
 // input is there. An empty poll lets 1 ms pass on a virtual clock.
 bool poll_for_input(bool keys_only) {
+  ConsoleKeyWait console_wait;
   Machine& m = machine();
   interrupts::window();
   KeyboardState& k = m.keyboard;
