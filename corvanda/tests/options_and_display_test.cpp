@@ -48,7 +48,7 @@ TEST(CorvandaOptions, FileIsReadOrDroppedByItsStamp) {
       {"valid", ValidOptions(8), true, "Tabs (8)"},
       {"valid, longer", ValidOptions(6) + std::string(40, 'x'), true, "Tabs (6)"},
       {"valid stamp, short", ValidOptions(8).substr(0, 21), true, "Tabs (8)"},
-      {"valid stamp, tab width no item gives", ValidOptions(44), true, "Tabs (4)"},
+      {"valid stamp, tab width no item gives", ValidOptions(7), true, "Tabs (4)"},
       {"other version", "  Version 1.01" + ValidOptions(8).substr(14), false, "Tabs (4)"},
       {"shorter than the stamp", "  Vers", false, "Tabs (4)"},
       {"junk", std::string("\xff\x00\x13junk\x80\x81", 9) + std::string(300, '\x7f'), false,
