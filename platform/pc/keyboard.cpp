@@ -110,7 +110,7 @@ screen::TerminalInput* terminal_input() {
   KeyboardState& k = machine().keyboard;
   if (k.source != KeyboardState::Source::Terminal) return nullptr;
   if (!k.terminal && !k.terminal_failed) {
-    bool screen_program = machine().kind == ProgramKind::Screen;
+    bool screen_program = machine().kind != ProgramKind::Console;
     screen::TerminalInputOptions options;
     options.mouse = machine().config.mouse && screen_program;
     options.extended_keys = screen_program;

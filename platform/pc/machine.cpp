@@ -73,13 +73,16 @@ void boot(const MachineConfig& config, ProgramKind kind) {
 
   // The display first: set_rows asks it whether the rows fit.
   bool terminal = false;
-  if (kind == ProgramKind::Screen) {
+  bool screen_program = kind != ProgramKind::Console;
+  if (screen_program) {
     terminal = config.display == DisplayKind::Terminal ||
                (config.display == DisplayKind::Auto && ::isatty(STDOUT_FILENO));
   }
   if (terminal) {
     std::string error;
-    auto display = screen::make_terminal_display(error);
+    screen::TerminalOptions options;
+    options.keep_final_screen = kind == ProgramKind::Report;
+    auto display = screen::make_terminal_display(options, error);
     if (display) {
       m.display = std::move(display);
       m.display_is_headless = false;
@@ -89,7 +92,7 @@ void boot(const MachineConfig& config, ProgramKind kind) {
   }
   if (m.display_is_headless) {
     // Console programs never take over the terminal: the log if any, else nothing.
-    if (kind == ProgramKind::Screen || !config.screen_log.empty())
+    if (screen_program || !config.screen_log.empty())
       m.display = screen::make_headless_display(config.screen_log, config.log_attributes);
     if (!m.display) fail_boot(config.screen_log + ": cannot write the screen log");
   }
@@ -98,7 +101,7 @@ void boot(const MachineConfig& config, ProgramKind kind) {
     std::string error;
     if (!screen::read_key_script(config.key_script, m.keyboard.script.steps, error)) fail_boot(error);
     m.keyboard.source = KeyboardState::Source::Script;
-  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && kind == ProgramKind::Screen &&
+  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && screen_program &&
                                          config.display == DisplayKind::Headless)) {
     m.keyboard.source = KeyboardState::Source::Terminal;
   }

@@ -10,8 +10,10 @@
 namespace pc {
 
 // Console programs write lines to standard output and never take over the terminal;
-// screen programs show the PC screen on the terminal (or the screen log).
-enum class ProgramKind { Console, Screen };
+// screen programs show the PC screen on the terminal (or the screen log). A report is
+// a screen program whose last screen stays readable in the terminal after it ends
+// (portinfo, qdsetup).
+enum class ProgramKind { Console, Screen, Report };
 
 // Builds the machine: clock, BIOS data area, video, keyboard source (key script or
 // terminal), devices, display. Replaces any machine built before.
