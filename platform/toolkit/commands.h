@@ -39,6 +39,8 @@ enum Notification : int {
   kListSelection = 3,  // a list, combo or spin selection moved
   kListChoose = 4,     // a list entry was chosen (Enter or double click)
   kEditEnter = 5,      // Enter in a one-line edit box
+  kTextClick = 6,      // a click in a text box (see last_text_click)
+  kTextDoubleClick = 7,
 };
 
 }  // namespace tk

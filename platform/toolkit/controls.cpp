@@ -82,6 +82,7 @@ void drop_combo(Window combo);
 
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> out;
+  if (text.empty()) return out;
   size_t start = 0;
   while (true) {
     size_t nl = text.find('\n', start);
@@ -122,9 +123,27 @@ int16_t text_box_proc(Window w, Msg msg, Param p1, Param p2) {
     case Msg::SetFocus:
       if (w->control) notify(w, p1 ? kEnterFocus : kLeaveFocus);
       return normal_proc(w, msg, p1, p2);
+    case Msg::LeftButton:
+    case Msg::DoubleClick: {
+      if (w->cls != WindowClass::TextBox) return normal_proc(w, msg, p1, p2);
+      Rect c = client_rect(w);
+      if (!c.contains(int(p1), int(p2))) return normal_proc(w, Msg::LeftButton, p1, p2);
+      if (g().focus != w && w->control) set_focus(w);
+      w->click_line = w->top + int(p2) - c.top;
+      w->click_col = int(p1) - c.left;
+      if (w->control) notify(w, msg == Msg::DoubleClick ? kTextDoubleClick : kTextClick);
+      return 1;
+    }
     default:
       return normal_proc(w, msg, p1, p2);
   }
+}
+
+bool last_text_click(Window w, int& line, int& col) {
+  if (w->click_line < 0 || w->click_line >= int(w->lines.size())) return false;
+  line = w->click_line;
+  col = w->click_col;
+  return true;
 }
 
 int16_t list_box_proc(Window w, Msg msg, Param p1, Param p2) {

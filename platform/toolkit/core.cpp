@@ -460,6 +460,7 @@ void bring_to_front(Window wnd) {
 }
 
 Window focus_window() { return g().focus; }
+bool moving_or_sizing() { return g().dragging != nullptr; }
 
 void set_focus(Window wnd) {
   Globals& s = g();

@@ -87,6 +87,10 @@ void set_list_selection(Window wnd, int index);
 void add_highlight(Window wnd, int line, int col, int length);
 void clear_highlights(Window wnd);
 void select_highlight(Window wnd, int index);   // -1: none
+// Where the last mouse click in a text box fell, in text lines and columns from 0
+// (false when it was not on a line). A click also tells the dialog: Command with the
+// box's id and kTextClick or kTextDoubleClick.
+bool last_text_click(Window wnd, int& line, int& col);
 // The first visible line of a text box, list box or edit box.
 int top_line(Window wnd);
 void scroll_to_line(Window wnd, int line);

@@ -1,9 +1,11 @@
 // The edit box: one-line (dialog fields) or multi-line (documents, with kMultiLine).
 // Its text is lines separated by line feeds. It handles the keys and the mouse itself,
 // and these commands: ID_UNDO, ID_CLEAR, ID_DELETETEXT, ID_PARAGRAPH, ID_SEARCH,
-// ID_REPLACE, ID_SEARCHNEXT (ID_CUT, ID_COPY and ID_PASTE are the application's, built
-// from the clipboard calls below). It sends KeyboardCursor to itself whenever the
-// cursor moves, so a window procedure can follow the position.
+// ID_REPLACE, ID_SEARCHNEXT, and ID_CUT, ID_COPY, ID_PASTE in their plain form (an
+// application may build its own from the clipboard calls below). It sends
+// KeyboardCursor to itself whenever the cursor moves, so a window procedure can follow
+// the position. In a document (not a dialog field) Ins, Shift+Del, Ctrl+Ins, Shift+Ins
+// and Alt+BS go to the parent first, so the menu's accelerators for them win.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -54,6 +54,7 @@ struct WindowRecord {
   std::vector<Highlight> highlights;
   int selected_highlight = -1;
   bool dropped = false;  // combo box list open
+  int click_line = -1, click_col = -1;  // last click in a text box
 
   // Pull-down menus.
   PullDown* pulldown = nullptr;

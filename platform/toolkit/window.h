@@ -163,6 +163,9 @@ Rect client_rect(Window wnd);
 WindowState window_state(Window wnd);
 bool is_visible(Window wnd);
 
+// A window is being moved or sized (by keys after the system menu, or by the mouse).
+bool moving_or_sizing();
+
 Window focus_window();
 void set_focus(Window wnd);
 // The next window after `wnd` among its siblings that can take the focus.

@@ -251,3 +251,60 @@ TEST_F(DialogTest, HelpAsksForTheControlThenTheDialog) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+constexpr uint16_t ID_HELPTEXT = 71;
+
+TEST_F(ToolkitTest, TextBoxShowsLinksHighlightedAndReportsClicks) {
+  static std::vector<int> clicks;
+  clicks.clear();
+  Dialog help{"HelpBox", "Topic", -1, -1, 12, 45,
+              {{1, 1, 7, 40, WindowClass::TextBox, nullptr, ID_HELPTEXT, "ID_HELPTEXT"},
+               {0, 8, 1, 8, WindowClass::Button, "  ~Close ", ID_CANCEL, "ID_CANCEL", 1}}};
+  auto proc = [](Window w, Msg m, Param p1, Param p2) -> int16_t {
+    if (m == Msg::InitDialog) {
+      Window t = control_window(*dialog_of(w), ID_HELPTEXT);
+      for (int i = 0; i < 20; ++i) add_text_line(t, "line " + std::to_string(i) + " see Keys here");
+      add_highlight(t, 0, 11, 4);
+      add_highlight(t, 15, 11, 4);
+    }
+    if (m == Msg::Command && p1 == ID_HELPTEXT && (p2 == kTextClick || p2 == kTextDoubleClick)) {
+      int line, col;
+      if (last_text_click(control_window(*dialog_of(w), ID_HELPTEXT), line, col))
+        clicks.push_back(line * 100 + col + (p2 == kTextDoubleClick ? 10000 : 0));
+      return 1;
+    }
+    return default_proc(w, m, p1, p2);
+  };
+  phases.push_back([&] {
+    int r = find_row("line 0 see Keys");
+    ASSERT_GE(r, 0);
+    int c = find_col("Keys");
+    EXPECT_EQ(attr(c, r), colours().attr(WindowClass::TextBox, kHighlight));
+    EXPECT_EQ(attr(c - 2, r), colours().attr(WindowClass::TextBox, kStd));
+    Window t = control_window(help, ID_HELPTEXT);
+    select_highlight(t, 1);  // scrolls down to line 15, drawn selected
+    EXPECT_GE(top_line(t), 15 - 5 + 1);
+    int r15 = find_row("line 15 see");
+    ASSERT_GE(r15, 0);
+    EXPECT_EQ(attr(find_col("line 15 see") + 11, r15), colours().attr(WindowClass::TextBox, kSelect));
+    host.clock_us += 1000000;
+    host.click(c, r15);
+    host.clock_us += 1000000;
+  });
+  phases.push_back([&] {
+    int r15 = find_row("line 15 see");
+    host.double_click(find_col("line 15 see") + 2, r15);
+    host.key(key::kEsc);
+  });
+  run_dialog(help, true, proc);
+  ASSERT_EQ(clicks.size(), 3u);
+  EXPECT_EQ(clicks[0] % 100, 11);
+  EXPECT_EQ(clicks[0] / 100, 15);
+  EXPECT_EQ(clicks[2], 10000 + 1502);
+}
+
+}  // namespace
+}  // namespace tk::testing
