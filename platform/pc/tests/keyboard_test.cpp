@@ -8,6 +8,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/mouse.h"
 #include "platform/pc/ports.h"
 #include "test_support.h"
 
@@ -179,6 +180,18 @@ TEST_F(KeyboardTest, MouseTokensReachWaitInputAndTheDriver) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().col, 5);
   EXPECT_EQ(events.back().row, 7);
+  // The driver's view of the same click.
+  EXPECT_TRUE(mouse::present());
+  mouse::State st = mouse::state();
+  EXPECT_EQ((std::vector<int>{st.col, st.row, st.buttons}), (std::vector<int>{5, 7, 0}));
+  mouse::PressInfo p = mouse::presses(0);
+  EXPECT_EQ((std::vector<int>{p.count, p.col, p.row}), (std::vector<int>{1, 5, 7}));
+  EXPECT_EQ(mouse::presses(0).count, 0) << "counted since the last call";
+  EXPECT_EQ(mouse::releases(0).count, 1);
+  Registers r;
+  r.ax = 0x0003;
+  interrupts::call(0x33, r);
+  EXPECT_EQ((std::vector<int>{r.cx, r.dx}), (std::vector<int>{40, 56})) << "in pixels, 8 per cell";
 }
 
 // After going resident: the script's hot key reaches the hook, which pops up over
