@@ -11,13 +11,19 @@ namespace tk {
 
 // --- Control states ----------------------------------------------------------------
 
+// A record whose entry got a new text (the application filled it in) starts from that
+// text again; text set through set_control_text stays until then.
 ControlState& state_of(const Control& c) {
   auto& map = g().control_states;
   auto it = map.find(&c);
   if (it == map.end()) {
     ControlState s;
     s.text = c.text ? c.text : "";
+    s.source = c.text;
     it = map.emplace(&c, std::move(s)).first;
+  } else if (it->second.source != c.text) {
+    it->second.text = c.text ? c.text : "";
+    it->second.source = c.text;
   }
   return it->second;
 }

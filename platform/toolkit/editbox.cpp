@@ -681,6 +681,7 @@ void search_next(Window w) {
     search_text(w);
     return;
   }
+  g_search.replacing = false;  // "next" finds; it never replaces
   run_search(w, data(w).cursor + 1);
 }
 

@@ -74,6 +74,7 @@ struct WindowRecord {
 
 struct ControlState {
   std::string text;
+  const char* source = nullptr;  // the record's text the state was taken from
   std::vector<std::string> list;
   int selection = -1;
   int limit = 0;

@@ -308,3 +308,30 @@ TEST_F(ToolkitTest, TextBoxShowsLinksHighlightedAndReportsClicks) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+TEST_F(ToolkitTest, ARecordFilledInDirectlyShowsItsNewTexts) {
+  Dialog d{"MsgBox", nullptr, -1, -1, 7, 24,
+           {{1, 1, 1, 20, WindowClass::Text, "first text", 0, "0"},
+            {2, 3, 1, 8, WindowClass::Button, "   OK   ", ID_OK, "ID_OK", 1},
+            {12, 3, 1, 8, WindowClass::Normal, nullptr, ID_CANCEL, "ID_CANCEL", 1}}};
+  host.key(key::kEnter);
+  EXPECT_TRUE(run_dialog(d, true, nullptr));
+  // The application fills the record in for the next use, as a two-button box.
+  d.controls[0].text = "second text";
+  d.controls[1].text = "  Yes   ";
+  d.controls[2].cls = WindowClass::Button;
+  d.controls[2].text = "   No   ";
+  phases.push_back([&] {
+    EXPECT_TRUE(screen_has("second text"));
+    EXPECT_TRUE(screen_has("  Yes   " + std::string(2, ' ') + "   No   "));
+    host.key(key::kTab);
+    host.key(key::kEnter);
+  });
+  EXPECT_FALSE(run_dialog(d, true, nullptr)) << "the second button is Cancel";
+}
+
+}  // namespace
+}  // namespace tk::testing
