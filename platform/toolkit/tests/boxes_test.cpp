@@ -38,7 +38,9 @@ TEST_P(BoxLayoutTest, SizedToTextButtonsAndTitleAndCentred) {
     int button_row = r.top + 1 + c.height - 4;
     int first_col = r.left + 1 + (c.buttons == 1 ? (c.width - 10) / 2 : (c.width - 20) / 2);
     EXPECT_EQ(cells(first_col, button_row, 8), c.buttons == 1 ? "   OK   " : "  Yes   ") << dump(host);
-    if (c.buttons == 2) EXPECT_EQ(cells(first_col + 10, button_row, 8), "   No   ");
+    if (c.buttons == 2) {
+      EXPECT_EQ(cells(first_col + 10, button_row, 8), "   No   ");
+    }
     host.key(key::kEsc);
   });
   if (c.buttons == 1)
