@@ -42,16 +42,15 @@ std::optional<uint64_t> next_timer_us() {
   return m.clock.timers.begin()->first.first;
 }
 
-void run_due_timers() {
+bool run_next_due_timer() {
   Machine& m = machine();
-  if (m.clock.running_timers) return;
+  if (m.clock.running_timers || m.clock.timers.empty()) return false;
+  if (m.clock.timers.begin()->first.first > clock::now_us()) return false;
   m.clock.running_timers = true;
-  uint64_t now = clock::now_us();
-  while (!m.clock.timers.empty() && m.clock.timers.begin()->first.first <= now) {
-    auto node = m.clock.timers.extract(m.clock.timers.begin());
-    node.mapped()();
-  }
-  m.clock.running_timers = false;
+  auto node = m.clock.timers.extract(m.clock.timers.begin());
+  node.mapped()();
+  machine().clock.running_timers = false;
+  return true;
 }
 
 namespace clock {

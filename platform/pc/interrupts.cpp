@@ -78,9 +78,13 @@ void disable() { machine().interrupt_flag = false; }
 void enable() { machine().interrupt_flag = true; }
 bool enabled() { return machine().interrupt_flag; }
 
-void window() {
+namespace {
+
+// Takes the interrupts the controllers have pending, while the interrupt flag allows.
+void deliver_pending() {
   Machine& m = machine();
-  run_due_timers();
+  // A device's timer is hardware, not the CPU: a port access inside it takes nothing.
+  if (m.clock.running_timers) return;
   while (m.interrupt_flag) {
     int irq = pic_get_irq(m.pic[0]);
     if (irq < 0) return;
@@ -105,6 +109,15 @@ void window() {
     handler(regs);
     machine().interrupt_flag = true;
   }
+}
+
+}  // namespace
+
+// Timers that fell due run one at a time with their interrupts taken in between, so a
+// real clock that fell behind (long work without a window) still counts every tick.
+void window() {
+  do deliver_pending();
+  while (run_next_due_timer());
 }
 
 void set_irq_line(int line, bool level) {

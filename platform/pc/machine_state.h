@@ -138,8 +138,8 @@ void install_speaker(Machine& m);
 void install_bios(Machine& m);
 void start_timer_tick();
 void pic_update(Machine& m);
-// Runs the timers due by now (real clock) or by the virtual time already reached.
-void run_due_timers();
+// Runs the earliest timer if it is due by the clock's time; false when none is.
+bool run_next_due_timer();
 // The next timer's time, if any.
 std::optional<uint64_t> next_timer_us();
 
