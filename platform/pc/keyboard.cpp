@@ -78,7 +78,10 @@ bool has_input(bool keys_only) {
 
 [[noreturn]] void input_ended() {
   Machine& m = machine();
-  bool script_like = m.keyboard.source == KeyboardState::Source::Script || m.display_is_headless;
+  // A headless run without a script has a keyboard of no keys: its script ended too.
+  KeyboardState::Source source = m.keyboard.source;
+  bool script_like = source == KeyboardState::Source::Script ||
+                     (source == KeyboardState::Source::None && m.display_is_headless);
   end_run(125, script_like ? "key script ended" : "input ended");
 }
 

@@ -88,13 +88,17 @@ void boot(const MachineConfig& config, ProgramKind kind) {
       m.display_is_headless = false;
     } else if (config.display == DisplayKind::Terminal) {
       fail_boot("cannot use the terminal: " + error);
+    } else {
+      std::cerr << "cannot use the terminal (" << error << "); running headless" << std::endl;
     }
   }
   if (m.display_is_headless) {
     // Console programs never take over the terminal: the log if any, else nothing.
-    if (screen_program || !config.screen_log.empty())
-      m.display = screen::make_headless_display(config.screen_log, config.log_attributes);
-    if (!m.display) fail_boot(config.screen_log + ": cannot write the screen log");
+    if (screen_program || !config.screen_log.empty()) {
+      std::string error;
+      m.display = screen::make_headless_display(config.screen_log, config.log_attributes, error);
+      if (!m.display) fail_boot(error);
+    }
   }
 
   if (!config.key_script.empty()) {

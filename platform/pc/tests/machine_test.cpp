@@ -73,13 +73,16 @@ TEST_F(MachineTest, SimulatedUartsAnswerOnTheBus) {
   EXPECT_EQ(ports::in8(0x3EF), 0xFF) << "no UART at 3E8h";
 }
 
-TEST_F(MachineTest, BadKeyScriptOrScreenFileStopsTheBoot) {
+TEST_F(MachineTest, BadKeyScriptScreenFileOrLogStopsTheBoot) {
   MachineConfig c = headless();
   c.key_script = dir.file("keys.txt", "Enter Bogus\n");
   EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "keys.txt:1:");
   c.key_script.clear();
   c.screen_text = dir.path("missing.txt");
   EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "missing.txt");
+  c.screen_text.clear();
+  c.screen_log = dir.path("no-such-dir/s.log");
+  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "no-such-dir/s.log: cannot create");
 }
 
 }  // namespace
