@@ -184,6 +184,48 @@ TEST_F(WindowTest, CtrlF4ClosesTheDocumentAltF6WalksAltF4EndsTheLoop) {
   EXPECT_TRUE(phases.empty());
 }
 
+TEST_F(WindowTest, SystemMenuOfTheApplicationClosesWithAltF4AndADocumentsWithCtrlF4) {
+  Window d = doc(10, 5);
+  host.key(key::kAltMinus);
+  phases.push_back([&] {
+    EXPECT_NE(row(find_row("Close")).find("Ctrl+F4"), std::string::npos);
+    host.key('c');  // "~Close" of the document
+  });
+  phases.push_back([&] {
+    EXPECT_FALSE(is_window(d));
+    EXPECT_EQ(focus_window(), app);
+    host.key(key::kAltMinus);  // now the application's own
+  });
+  phases.push_back([&] {
+    EXPECT_NE(row(find_row("Close")).find("Alt+F4"), std::string::npos);
+    int r = find_row("Minimize");
+    EXPECT_EQ(attr(find_col("Minimize"), r) & 0x0F, 0x08) << "an application is not minimised";
+    host.key(key::kEsc);
+  });
+  run();
+  EXPECT_TRUE(is_window(app));
+}
+
+TEST_F(WindowTest, ScrollBarClicksScrollAList) {
+  Window list = create_window(WindowClass::ListBox, nullptr, 10, 5, 6, 20, nullptr, app, nullptr,
+                              kVisible | kHasBorder | kVScrollBar);
+  for (int i = 0; i < 30; ++i) add_text_line(list, "entry " + std::to_string(i));
+  set_focus(list);
+  Rect r = window_rect(list);
+  host.click(r.right, r.bottom - 1);  // the down arrow
+  host.clock_us += 1000000;
+  phases.push_back([&] {
+    EXPECT_EQ(list_selection(list), 1);
+    host.click(r.right, r.bottom - 2);  // the track below the thumb: a page
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(list_selection(list), 5);
+    EXPECT_EQ(top_line(list), 2);
+    EXPECT_EQ(cells(r.left + 1, r.top + 1, 7), "entry 2");
+  });
+  run();
+}
+
 TEST_F(WindowTest, StatusTextShowsOnTheStatusBar) {
   send_message(app, Msg::AddStatus, text_param("Line:   1  Column:  1"));
   phases.push_back([&] {
