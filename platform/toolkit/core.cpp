@@ -100,6 +100,7 @@ bool init_message_system(Host& host) {
   const auto& cells = host.screen().cells();
   s.desktop.assign(cells.begin(), cells.end());
   reset_edit_state();
+  save_cursor();
   s.owner.assign(cells.size(), Owner{});
   return true;
 }
@@ -111,6 +112,11 @@ void end_message_system() {
   for (auto& w : s.windows) w->alive = false;
   Host* h = s.host;
   ColourTable colours = s.colours;
+  // The cursor goes back as the message system found it.
+  if (h && !s.cursor_stack.empty()) {
+    h->screen().set_cursor(s.cursor_stack.front().col, s.cursor_stack.front().row);
+    h->screen().set_cursor_shape(s.cursor_stack.front().shape);
+  }
   s.~Globals();
   new (&s) Globals();
   s.host = h;

@@ -300,17 +300,27 @@ bool set_screen_rows(int rows) {
 
 void save_cursor() {
   screen::TextScreen& scr = host().screen();
-  g().cursor_stack.emplace_back(scr.cursor_col(), scr.cursor_row());
+  g().cursor_stack.push_back(Globals::SavedCursor{scr.cursor_col(), scr.cursor_row(), scr.cursor_shape()});
 }
 
 void restore_cursor() {
   if (g().cursor_stack.empty()) return;
-  auto [col, row] = g().cursor_stack.back();
+  Globals::SavedCursor c = g().cursor_stack.back();
   g().cursor_stack.pop_back();
-  host().screen().set_cursor(col, row);
+  host().screen().set_cursor(c.col, c.row);
+  host().screen().set_cursor_shape(c.shape);
 }
 
-void swap_cursor_stack() { std::swap(g().cursor_stack, g().cursor_stack_swap); }
+void swap_cursor_stack() {
+  auto& st = g().cursor_stack;
+  if (st.size() >= 2) std::swap(st[st.size() - 1], st[st.size() - 2]);
+}
+
+void exchange_cursor() {
+  save_cursor();
+  swap_cursor_stack();
+  restore_cursor();
+}
 
 void hide_cursor() {
   g().cursor_hidden = true;

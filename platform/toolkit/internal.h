@@ -137,8 +137,11 @@ struct Globals {
   int last_press_col = -1, last_press_row = -1;
 
   // Cursor stack.
-  std::vector<std::pair<int, int>> cursor_stack;
-  std::vector<std::pair<int, int>> cursor_stack_swap;
+  struct SavedCursor {
+    int col, row;
+    screen::CursorShape shape;
+  };
+  std::vector<SavedCursor> cursor_stack;  // the user's cursor from before the toolkit at the bottom
   bool cursor_hidden = false;
   bool insert_cursor = true;
 

@@ -194,9 +194,14 @@ bool set_screen_rows(int rows);
 void refresh_video_state();
 uint8_t video_mode();
 
+// The text cursor (position and shape) on a stack; the message system starts with the
+// cursor it found there. swap_cursor_stack exchanges the two newest entries;
+// exchange_cursor saves, swaps and restores: the cursor saved before (the user's, for a
+// program run from the menu) comes back and the current one is kept for the way back.
 void save_cursor();
 void restore_cursor();
 void swap_cursor_stack();
+void exchange_cursor();
 void hide_cursor();
 void show_cursor();
 void show_mouse();

@@ -295,3 +295,31 @@ TEST_F(ToolkitTest, RowsTheDisplayCannotShowGiveAMessageNotABrokenScreen) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+TEST(CursorTest, ExchangeGivesTheUsersCursorBackAndThenTheToolkitsAgain) {
+  TestHost host;
+  host.screen().set_cursor(5, 20);
+  ASSERT_TRUE(init_message_system(host));
+  Window e = create_window(WindowClass::EditBox, "e", 10, 2, 5, 30, nullptr, nullptr, nullptr,
+                           kVisible | kHasBorder | kMultiLine);
+  set_focus(e);
+  dispatch_pending();
+  EXPECT_EQ(host.screen().cursor_col(), 11);
+  EXPECT_EQ(host.screen().cursor_row(), 3);
+  exchange_cursor();  // before running a program: the user's cursor
+  EXPECT_EQ(host.screen().cursor_col(), 5);
+  EXPECT_EQ(host.screen().cursor_row(), 20);
+  host.screen().set_cursor(0, 24);  // the program moved it
+  exchange_cursor();  // back: the toolkit's
+  EXPECT_EQ(host.screen().cursor_col(), 11);
+  EXPECT_EQ(host.screen().cursor_row(), 3);
+  EXPECT_TRUE(host.screen().cursor_shape().visible);
+  end_message_system();
+  EXPECT_EQ(host.screen().cursor_row(), 24) << "the cursor the program left, as kept for the next run";
+}
+
+}  // namespace
+}  // namespace tk::testing
