@@ -2,5 +2,5 @@
 #include "qdsetup/setup.h"
 
 int main(int argc, char** argv) {
-  dos::run_program(argc, argv, pc::ProgramKind::Screen, qdsetup::qdsetup_main);
+  dos::run_program(argc, argv, pc::ProgramKind::Report, qdsetup::qdsetup_main);
 }

@@ -1,5 +1,5 @@
 #include "diagnostics/portinfo/portinfo.h"
 
 int main(int argc, char** argv) {
-  dos::run_program(argc, argv, pc::ProgramKind::Screen, portinfo::portinfo_main);
+  dos::run_program(argc, argv, pc::ProgramKind::Report, portinfo::portinfo_main);
 }

@@ -5,10 +5,19 @@
 #include <cerrno>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/machine.h"
 
 namespace dos {
 
 void write_stdout(std::string_view text) {
+  // On the terminal the PC screen owns the console: output goes onto it at the cursor,
+  // as DOS writes standard output to the screen.
+  if (pc::display_is_terminal()) {
+    for (unsigned char ch : text) bios::teletype(ch);
+    bios::present();
+    return;
+  }
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(1, text.data() + done, text.size() - done);

@@ -174,7 +174,7 @@ const std::string& command_tail();
 // 1 Ctrl-C or signal), return code in the low byte.
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
 // The screen program's terminal goes to a child while it runs and is taken back after:
-// by default the display is suspended and resumed (a no-op for console programs and
+// by default pc::suspend_terminal() and pc::resume_terminal() (a no-op for console programs and
 // headless runs); the machine may register its own two steps instead (release: the
 // terminal as the shell had it, keyboard modes included; reclaim: the program's modes
 // again and the whole screen redrawn).

@@ -303,7 +303,7 @@ Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
   if (g_release)
     g_release();
   else
-    pc::display().suspend();
+    pc::suspend_terminal();
   pid_t pid = -1;
   int err = spawn_child(argv, ChildIo{}, pid);
   int status = 0;
@@ -313,7 +313,7 @@ Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
   if (g_reclaim)
     g_reclaim();
   else
-    pc::display().resume(bios::text_screen());
+    pc::resume_terminal();
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (err != 0) return start_error(err);

@@ -127,6 +127,8 @@ void boot(const MachineConfig& config, ProgramKind kind) {
 const MachineConfig& config() { return machine().config; }
 screen::Display& display() { return *machine().display; }
 
+bool display_is_terminal() { return !machine().display_is_headless; }
+
 void suspend_terminal() {
   Machine& m = machine();
   if (m.keyboard.terminal) m.keyboard.terminal->suspend();

@@ -20,6 +20,9 @@ enum class ProgramKind { Console, Screen, Report };
 void boot(const MachineConfig& config, ProgramKind kind);
 const MachineConfig& config();
 screen::Display& display();
+// Whether the PC screen is shown on the terminal (rather than a log, or nowhere), so
+// that what the program writes to standard output belongs on that screen.
+bool display_is_terminal();
 // Whether key presses come from a key script (headless keyboard) or the terminal.
 bool keyboard_is_script();
 
