@@ -335,6 +335,8 @@ void destroy_window(Window w) {
   bool had_focus = s.focus && is_ancestor(w, s.focus);
   bool visible = w->attrib & kVisible;
   w->alive = false;
+  // The record forgets the window, so nothing reaches it after it is freed.
+  if (w->control && w->control->window == w) w->control->window = nullptr;
   remove_from_parent(w);
   cancel_timer(w);
   if (s.capture == w) s.capture = nullptr;

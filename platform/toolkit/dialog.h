@@ -22,7 +22,7 @@ struct Control {
   // Kept by the toolkit.
   bool inactive = false;         // disabled: dimmed, skipped by Tab, refuses input
   Window window = nullptr;       // the control's window while the dialog runs
-  int state = -1;                // index into the toolkit's control state store
+  int state = -1;                // unused: the toolkit keeps states by the entry's address
 };
 
 inline constexpr int kMaxControls = 31;

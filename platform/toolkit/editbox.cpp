@@ -204,12 +204,10 @@ void paint_all(Window w) {
 
 // After a change or a move: redraw what is needed and tell the window the cursor moved.
 void refresh(Window w, bool whole, int row_only = -1) {
-  EditData& d = data(w);
   if (scroll_to_cursor(w)) whole = true;
   if (whole) paint_all(w);
   else if (row_only >= 0) paint_rows(w, row_only, row_only);
   update_cursor_place(w);
-  (void)d;
   send_message(w, Msg::KeyboardCursor, w->cursor_col, w->cursor_row);
 }
 
@@ -319,7 +317,6 @@ bool move_key(Window w, KeyCode k) {
   bool shift = (k & 0xFF00) == kShifted;
   KeyCode base = shift ? extended(uint8_t(k)) : k;
   size_t old = d.cursor;
-  int old_line = d.line;
   size_t n = d.text.size();
   int rows = rows_of(w);
   auto vertical = [&](int lines) {
@@ -381,7 +378,6 @@ bool move_key(Window w, KeyCode k) {
     unmark(d);
     whole = true;
   }
-  (void)old_line;
   refresh(w, whole);
   return true;
 }
@@ -646,8 +642,7 @@ void run_search(Window w, size_t from) {
   refresh(w, true);
 }
 
-bool ask(Window w, bool replace) {
-  (void)w;
+bool ask(bool replace) {
   Dialog* dlg = replace ? box_dialogs().replace_text : box_dialogs().search_text;
   set_control_text(*dlg, ID_SEARCHFOR, g_search.text);
   set_checked(*dlg, ID_MATCHCASE, g_search.match_case);
@@ -669,11 +664,11 @@ bool ask(Window w, bool replace) {
 }  // namespace
 
 void search_text(Window w) {
-  if (ask(w, false)) run_search(w, data(w).cursor);
+  if (ask(false)) run_search(w, data(w).cursor);
 }
 
 void replace_text(Window w) {
-  if (ask(w, true)) run_search(w, data(w).cursor);
+  if (ask(true)) run_search(w, data(w).cursor);
 }
 
 void search_next(Window w) {
@@ -878,10 +873,6 @@ int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
     default:
       return normal_proc(w, msg, p1, p2);
   }
-}
-
-void edit_sync_from_state(Window w) {
-  if (w->control) control_to_window(*w->control);
 }
 
 }  // namespace tk

@@ -64,7 +64,6 @@ struct WindowRecord {
 
   // Scroll bar positions, set by the class when it paints.
   int scroll_total = 0, scroll_pos = 0, hscroll_total = 0, hscroll_pos = 0;
-  int icon_slot = -1;
   uint8_t fixed_attr = 0;  // non-zero: every colour of this window (a coloured notice)
 
   // Where the text cursor goes while this window has the focus.
@@ -232,7 +231,6 @@ void window_to_control(Control& c);
 bool is_focusable_control(Window wnd);
 
 // Edit boxes (editbox.cpp).
-void edit_sync_from_state(Window wnd);
 void reset_edit_state();  // the clipboard and the last search
 // Focus to a dialog control; a one-line edit box gets its text marked, so typing replaces it.
 void enter_control(Window control);

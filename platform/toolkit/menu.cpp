@@ -382,9 +382,7 @@ void close_menus() {
     deactivate_bar();
   } else {
     close_pulldown();
-    Window target = s.system_target;
     s.system_target = nullptr;
-    (void)target;
   }
 }
 

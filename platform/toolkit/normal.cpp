@@ -97,7 +97,7 @@ void arrange_icons(Window parent) {
     int col = area.left + (slot % per_row) * kIconWidth;
     int row = area.bottom - slot / per_row;
     c->rect = Rect{col, row, col + kIconWidth - 1, row};
-    c->icon_slot = slot++;
+    ++slot;
   }
   relayout();
 }
