@@ -1,0 +1,2 @@
+echo The script for this run:
+type SEND.SCR
