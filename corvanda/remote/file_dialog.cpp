@@ -152,7 +152,7 @@ void InitDialogLists(tk::Dialog& d) {
     listed = tk::fill_directory_list(d, s.FileSpec, ID_FILES, ID_PATH, tk::ListKind::Files);
   } else {
     // Save As has no file list; listing its directories still moves into the directory
-    // the specification names.
+    // the search pattern names.
     std::string dir = DirectoryPart(s.FileSpec);
     listed = tk::fill_directory_list(d, dir + "*.*", ID_DRIVE, ID_PATH, tk::ListKind::Directories);
   }
