@@ -240,7 +240,10 @@ bool dispatch_message() {
 
 bool dispatch_pending() {
   Globals& s = g();
-  if (s.stopped || s.input_ended) return false;
+  if (s.stopped || s.input_ended) {
+    finish_step();  // the screen still catches up
+    return false;
+  }
   run_posted();
   run_timers();
   finish_step();
@@ -332,6 +335,10 @@ void destroy_window(Window w) {
     if (child->alive) send_message(child, Msg::Close);
     if (child->alive) destroy_window(child);
   }
+  // Menus of the window (its system menu, its menu bar) go with it.
+  if ((s.system_target && is_ancestor(w, s.system_target)) ||
+      (s.menu_bar && is_ancestor(w, s.menu_bar)))
+    close_menus();
   bool had_focus = s.focus && is_ancestor(w, s.focus);
   bool visible = w->attrib & kVisible;
   w->alive = false;

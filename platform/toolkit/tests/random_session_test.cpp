@@ -1,0 +1,118 @@
+// A long session of random keys and mouse actions over menus, documents and dialogs:
+// nothing may crash, the focus always names a live window, and once everything is
+// closed the screen is exactly what it was before (no stale cells anywhere).
+#include <random>
+
+#include "platform/toolkit/tests/fixture.h"
+
+namespace tk::testing {
+namespace {
+
+MenuBar random_bar;
+int opened = 0;
+bool rows_switched = false;
+
+int16_t random_app_proc(Window w, Msg msg, Param p1, Param p2) {
+  if (msg == Msg::Command) {
+    switch (p1) {
+      case 1:
+        if (opened < 12) {
+          ++opened;
+          Window d = create_window(WindowClass::EditBox, "doc", 2 + opened * 3, 2 + opened, 10, 30,
+                                   nullptr, w, nullptr,
+                                   kVisible | kHasBorder | kHasTitleBar | kShadow | kMovable |
+                                       kSizable | kControlBox | kMinMaxBox | kMultiLine |
+                                       kVScrollBar | kHScrollBar);
+          set_edit_text(d, "some text\nto edit here\n\nand a paragraph of words");
+          set_focus(d);
+        }
+        return 1;
+      case 2:
+        yes_no_box("Question?");
+        return 1;
+      case 3:
+        rows_switched |= set_screen_rows(screen_rows() == 25 ? 43 : 25);
+        return 1;
+      case 4:
+        message_box("Title", "A message\nof two lines");
+        return 1;
+      default:
+        break;
+    }
+  }
+  return default_proc(w, msg, p1, p2);
+}
+
+class RandomSessionTest : public ToolkitTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
+  opened = 0;
+  rows_switched = false;
+  random_bar = MenuBar{-1,
+                       {{"~File", nullptr, "status", -1, 0,
+                         {{"~New", 1, key::kF2, 0, "a"},
+                          {"~Ask", 2, 0, 0, "b"},
+                          {kSeparator},
+                          {"~Rows", 3, 0, 0, "c"},
+                          {"Dead", 5, key::kF5, kInactive, "d"}}},
+                        {"~Edit", nullptr, nullptr, -1, 0,
+                         {{"~Undo", ID_UNDO, key::kAltBS, 0, "e"},
+                          {"~Paragraph", ID_PARAGRAPH, alt_key('P'), 0, "f"},
+                          {"~Note", 4, 0, 0, "g"},
+                          {"~More", 30, 0, kCascaded, "h"}}},
+                        {nullptr, nullptr, nullptr, 30, 0, {{"~Inner", 4, key::kF6, 0, "i"}}},
+                        {kEndOfBar}}};
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) host.screen().put(c, r, screen::Cell{uint8_t('a' + (r + c) % 26), uint8_t(r + c)});
+  std::vector<screen::Cell> before = host.screen().cells();
+  ASSERT_TRUE(init_message_system(host));
+  // An application smaller than the screen, so the desktop shows around it.
+  Window app = create_window(WindowClass::Application, "App", 3, 1, 20, 70, &random_bar, nullptr,
+                             random_app_proc,
+                             kVisible | kHasBorder | kHasTitleBar | kHasMenuBar | kHasStatusBar |
+                                 kControlBox | kMovable | kSizable);
+  set_focus(app);
+
+  std::mt19937 rng(GetParam());
+  const KeyCode keys[] = {'a', 'x', ' ', key::kEnter, key::kEsc, key::kTab, key::kShiftTab,
+                          key::kUp, key::kDown, key::kLeft, key::kRight, key::kHome, key::kEnd,
+                          key::kPgUp, key::kPgDn, key::kCtrlHome, key::kCtrlEnd, key::kBS,
+                          key::kDel, key::kIns, key::kF10, key::kF2, key::kF5, key::kF6,
+                          alt_key('F'), alt_key('E'), alt_key('P'), key::kAltMinus, key::kCtrlF4,
+                          key::kAltF6, key::kShiftRight, key::kShiftDown, key::kShiftDel,
+                          key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r'};
+  int steps = 0;
+  host.on_idle = [&] {
+    Window f = focus_window();
+    ASSERT_TRUE(f == nullptr || is_window(f));
+    if (++steps > 1500) return;
+    int kind = int(rng() % 10);
+    if (kind < 7) {
+      host.key(keys[rng() % std::size(keys)]);
+    } else if (kind < 9) {
+      host.click(int(rng() % 80), int(rng() % uint32_t(screen_rows())));
+    } else {
+      host.press(int(rng() % 80), int(rng() % 25));
+      host.drag(int(rng() % 80), int(rng() % 25));
+      host.release(int(rng() % 80), int(rng() % 25));
+    }
+  };
+  run();
+  // The session ends early only when the application itself was closed (its system menu).
+  ASSERT_TRUE(steps > 1500 || !is_window(app)) << "the session stopped at step " << steps;
+  host.starved = false;
+  if (is_window(app)) close_window(app);
+  set_screen_rows(25);
+  dispatch_pending();
+  ASSERT_EQ(host.screen().rows(), 25);
+  // Switching rows clears the screen, so what lay under the application is gone then.
+  if (rows_switched) before.assign(before.size(), screen::Cell{});
+  int stale = 0;
+  for (size_t i = 0; i < before.size(); ++i) stale += !(host.screen().cells()[i] == before[i]);
+  EXPECT_EQ(stale, 0) << dump(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 2u, 3u, 4u));
+
+}  // namespace
+}  // namespace tk::testing
