@@ -82,9 +82,12 @@ int16_t application_proc(Window w, Msg msg, Param p1, Param p2) {
     }
     case Msg::Minimize:
       return 1;  // the application window stays
-    case Msg::Close:
+    case Msg::Close: {
+      // The documents close first (they may ask questions), then the loop stops.
+      int16_t r = normal_proc(w, msg, p1, p2);
       post_message(nullptr, Msg::Stop);
-      return normal_proc(w, msg, p1, p2);
+      return r;
+    }
     case Msg::Keyboard: {
       KeyCode k = KeyCode(p1);
       if (s.dragging) return normal_proc(w, msg, p1, p2);

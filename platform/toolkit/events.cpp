@@ -123,6 +123,7 @@ void mouse_event(const screen::MouseEvent& m) {
     send_message(target, dbl ? Msg::DoubleClick : Msg::LeftButton, m.col, m.row);
   } else if (m.action == A::Release) {
     s.left_down = false;
+    if (target && target->cls != WindowClass::PopDownMenu) s.menu_pressed = false;
     if (s.dragging && !s.drag_by_keys) {
       s.dragging = nullptr;
       s.drag = DragMode::None;

@@ -153,6 +153,7 @@ struct Globals {
   Window system_target = nullptr;
   PullDown system_working;
   bool app_alt_down = false;
+  bool menu_pressed = false;  // the left button went down on the bar: a release chooses
 
   Window busy = nullptr;
   Control* creating_control = nullptr;  // given to the window create_window makes next

@@ -506,8 +506,12 @@ int16_t menu_bar_proc(Window w, Msg msg, Param p1, Param p2) {
         int x = bar_title_col(w, i);
         int len = int(strip_hot(title_pulldown(*table, i)->title).size()) + 2;
         if (col >= x && col < x + len) {
-          if (s.pulldown && w->selection == i) close_pulldown();
-          else open_title(w, i);
+          if (s.pulldown && w->selection == i) {
+            close_pulldown();
+          } else {
+            open_title(w, i);
+            s.menu_pressed = true;
+          }
           return 1;
         }
       }
@@ -596,6 +600,14 @@ int16_t pop_down_proc(Window w, Msg msg, Param p1, Param p2) {
         w->selection = i;
         send_message(w, Msg::Paint);
       }
+      return 1;
+    }
+    case Msg::ButtonReleased: {
+      // Pressed on the bar, dragged down, released on an item: that item.
+      bool dragged = s.menu_pressed;
+      s.menu_pressed = false;
+      int i = int(p2) - w->rect.top - 1;
+      if (dragged && selectable(*w->pulldown, i)) choose(w, i);
       return 1;
     }
     case Msg::ShiftChanged:

@@ -204,3 +204,30 @@ TEST_F(MenuTest, MouseOpensATitleAndChoosesAnItem) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+class MenuDragTest : public MenuTest {};
+
+TEST_F(MenuDragTest, PressOnATitleDragAndReleaseOnAnItemChoosesIt) {
+  host.press(3, 1);
+  phases.push_back([&] {
+    int r = find_row("Open...");
+    ASSERT_GE(r, 0);
+    host.drag(find_col("Open..."), r);
+    host.release(find_col("Open..."), r);
+  });
+  run();
+  EXPECT_EQ(ids(), std::vector<uint16_t>{0});
+}
+
+TEST_F(MenuDragTest, AClickOnATitleLeavesThePullDownOpen) {
+  host.click(3, 1);
+  phases.push_back([&] { EXPECT_TRUE(screen_has("Open...")); });
+  run();
+  EXPECT_TRUE(ids().empty());
+}
+
+}  // namespace
+}  // namespace tk::testing
