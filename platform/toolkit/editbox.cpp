@@ -725,10 +725,12 @@ int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
       if (move_key(w, k)) return 1;
       bool in_dialog = w->control != nullptr;
       // Keys that are menu accelerators in a document go to the menu first.
-      bool menu_key = k == key::kIns || k == key::kShiftDel || k == key::kCtrlIns ||
-                      k == key::kShiftIns || k == key::kAltBS;
+      bool menu_key = k == key::kShiftDel || k == key::kCtrlIns || k == key::kShiftIns ||
+                      k == key::kAltBS;
       if (menu_key && !in_dialog && w->parent && send_message(w->parent, Msg::Keyboard, p1, p2))
         return 1;
+      // Ins always switches the box; the menu's item (its accelerator) follows along.
+      if (k == key::kIns && !in_dialog && w->parent) send_message(w->parent, Msg::Keyboard, p1, p2);
       switch (k) {
         case key::kIns:
           d.insert = !d.insert;

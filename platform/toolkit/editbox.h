@@ -4,8 +4,9 @@
 // ID_REPLACE, ID_SEARCHNEXT, and ID_CUT, ID_COPY, ID_PASTE in their plain form (an
 // application may build its own from the clipboard calls below). It sends
 // KeyboardCursor to itself whenever the cursor moves, so a window procedure can follow
-// the position. In a document (not a dialog field) Ins, Shift+Del, Ctrl+Ins, Shift+Ins
-// and Alt+BS go to the parent first, so the menu's accelerators for them win.
+// the position. In a document (not a dialog field) Shift+Del, Ctrl+Ins, Shift+Ins and
+// Alt+BS go to the parent first, so the menu's accelerators for them win; Ins goes to
+// the parent too (a toggle item follows it) and always switches insert and overwrite.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -306,3 +306,26 @@ TEST_F(EditBoxTest, LargeTextKeepsLineNumbersWithoutWalkingIt) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+TEST_F(ToolkitTest, InsSwitchesTheDocumentAndItsMenuItemTogether) {
+  MenuBar bar{-1, {{"~Options", nullptr, nullptr, -1, 0,
+                    {{"~Insert", 21, key::kIns, kToggle | kChecked, "ID_INSERT"}}},
+                   {kEndOfBar}}};
+  Window app = create_window(WindowClass::Application, "A", 0, 0, 25, 80, &bar, nullptr, app_proc,
+                             kVisible | kHasBorder | kHasMenuBar);
+  Window doc = create_window(WindowClass::EditBox, "d", 2, 2, 8, 30, nullptr, app, nullptr,
+                             kVisible | kHasBorder | kMultiLine);
+  set_focus(doc);
+  host.key(key::kIns);
+  run();
+  EXPECT_FALSE(insert_mode(doc));
+  EXPECT_FALSE(is_checked(bar, 21));
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].id, 21);
+}
+
+}  // namespace
+}  // namespace tk::testing
