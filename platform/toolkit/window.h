@@ -100,7 +100,9 @@ enum class WindowState : uint8_t { Normal, Minimized, Maximized };
 
 // --- The message system ------------------------------------------------------------
 // Starts the message system over a host (bios_host() in production). False when it
-// could not start. Any earlier windows and state are dropped.
+// could not start. Any earlier windows and state are dropped: the help handler, the
+// system menu table, the colours (back to the colour table), the tab width (4), the
+// clipboard and the last search start afresh with every session.
 bool init_message_system(Host& host);
 // Over the BIOS host of the booted machine.
 bool init_message_system();
