@@ -319,6 +319,7 @@ bool move_key(Window w, KeyCode k) {
   size_t old = d.cursor;
   size_t n = d.text.size();
   int rows = rows_of(w);
+  bool shifted_view = false;
   auto vertical = [&](int lines) {
     size_t start = line_start(d, d.cursor);
     if (d.want_col < 0) d.want_col = display_col(d, start, d.cursor);
@@ -341,8 +342,17 @@ bool move_key(Window w, KeyCode k) {
       break;
     case key::kUp: vertical(-1); break;
     case key::kDown: vertical(1); break;
-    case key::kPgUp: vertical(-rows); break;
-    case key::kPgDn: vertical(rows); break;
+    case key::kPgUp:
+    case key::kPgDn: {
+      // A page: the view moves as far as the cursor, which keeps its row on the screen.
+      int dir = base == key::kPgUp ? -1 : 1;
+      int target_top = std::clamp(d.top_line + dir * rows, 0, std::max(d.total_lines - rows, 0));
+      while (d.top_line < target_top) { d.top_offset = line_end(d, d.top_offset) + 1; ++d.top_line; }
+      while (d.top_line > target_top) { d.top_offset = line_start(d, d.top_offset - 1); --d.top_line; }
+      vertical(dir * rows);
+      shifted_view = true;
+      break;
+    }
     case key::kHome: d.cursor = line_start(d, d.cursor); d.want_col = -1; break;
     case key::kEnd: d.cursor = line_end(d, d.cursor); d.want_col = -1; break;
     case key::kCtrlHome: d.cursor = 0; d.line = 0; d.want_col = -1; break;
@@ -366,7 +376,7 @@ bool move_key(Window w, KeyCode k) {
     default:
       return false;
   }
-  bool whole = false;
+  bool whole = shifted_view;
   if (shift) {
     if (!d.marked || (old != d.mark_begin && old != d.mark_end)) d.anchor = old;
     else d.anchor = old == d.mark_begin ? d.mark_end : d.mark_begin;

@@ -329,3 +329,29 @@ TEST_F(ToolkitTest, InsSwitchesTheDocumentAndItsMenuItemTogether) {
 
 }  // namespace
 }  // namespace tk::testing
+
+namespace tk::testing {
+namespace {
+
+TEST_F(EditBoxTest, PageKeysMoveTheViewWithTheCursor) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "row " + std::to_string(i) + "\n";
+  set_edit_text(doc, text);
+  host.key(key::kDown);
+  host.key(key::kDown);  // third row of the view
+  host.key(key::kPgDn);
+  phases.push_back([&] {
+    EXPECT_EQ(current_line(doc), 11);
+    EXPECT_EQ(line(0), "row 9               ") << "the view moved a page";
+    EXPECT_EQ(host.screen().cursor_row(), 3 + 2) << "the cursor kept its row";
+    host.key(key::kPgUp);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(current_line(doc), 3);
+    EXPECT_EQ(line(0), "row 1               ");
+  });
+  run();
+}
+
+}  // namespace
+}  // namespace tk::testing
