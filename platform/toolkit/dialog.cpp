@@ -15,17 +15,15 @@ namespace tk {
 // text again; text set through set_control_text stays until then.
 ControlState& state_of(const Control& c) {
   auto& map = g().control_states;
-  auto it = map.find(&c);
-  if (it == map.end()) {
-    ControlState s;
-    s.text = c.text ? c.text : "";
+  auto [it, added] = map.try_emplace(&c);
+  ControlState& s = it->second;
+  std::string_view now = c.text ? std::string_view(c.text) : std::string_view();
+  if (added || s.source != c.text || s.source_text != now) {
+    s.text = std::string(now);
     s.source = c.text;
-    it = map.emplace(&c, std::move(s)).first;
-  } else if (it->second.source != c.text) {
-    it->second.text = c.text ? c.text : "";
-    it->second.source = c.text;
+    s.source_text = s.text;
   }
-  return it->second;
+  return s;
 }
 
 namespace {

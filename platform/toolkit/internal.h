@@ -73,7 +73,10 @@ struct WindowRecord {
 
 struct ControlState {
   std::string text;
-  const char* source = nullptr;  // the record's text the state was taken from
+  // The record's text the state was taken from, where it was and what it said: an
+  // application may fill a buffer it reuses, so the place alone does not tell.
+  const char* source = nullptr;
+  std::string source_text;
   std::vector<std::string> list;
   int selection = -1;
   int limit = 0;

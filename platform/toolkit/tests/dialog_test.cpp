@@ -333,5 +333,57 @@ TEST_F(ToolkitTest, ARecordFilledInDirectlyShowsItsNewTexts) {
   EXPECT_FALSE(run_dialog(d, true, nullptr)) << "the second button is Cancel";
 }
 
+TEST_F(ToolkitTest, ATextRefilledInTheSameBufferIsShownAfresh) {
+  // One buffer serves every use of the record: a shorter text lands where the longer
+  // one was, so only its contents tell that the record got a new text.
+  std::string text = "\xDA\xC4\xC4 a long first text\nits second line";
+  Dialog d{"MsgBox", nullptr, -1, -1, 8, 30,
+           {{1, 1, 2, 26, WindowClass::Text, text.c_str(), 0, "0"},
+            {9, 4, 1, 8, WindowClass::Button, "   OK   ", ID_OK, "ID_OK", 1}}};
+  host.key(key::kEnter);
+  EXPECT_TRUE(run_dialog(d, true, nullptr));
+  const char* place = text.c_str();
+  text = " Quit to DOS?";
+  ASSERT_EQ(text.c_str(), place);
+  phases.push_back([&] {
+    EXPECT_TRUE(screen_has(" Quit to DOS?")) << dump(host);
+    EXPECT_FALSE(screen_has("first text"));
+    EXPECT_FALSE(screen_has("second line"));
+    host.key(key::kEnter);
+  });
+  EXPECT_TRUE(run_dialog(d, true, nullptr));
+}
+
+TEST(AltKeys, EveryDigitAsTheBiosGivesItIsItsOwnHotLetter) {
+  // Alt+1 .. Alt+9 are 78h .. 80h, Alt+0 is 81h.
+  const char digits[] = "1234567890";
+  for (int i = 0; i < 10; ++i) {
+    screen::KeyPress press{uint8_t(0x78 + i), 0, uint8_t(0x02 + i), screen::kAlt};
+    EXPECT_EQ(alt_letter(key_code(press)), digits[i]) << "scan " << std::hex << 0x78 + i;
+    EXPECT_EQ(alt_key(digits[i]), extended(uint8_t(0x78 + i))) << digits[i];
+  }
+}
+
+TEST_F(ToolkitTest, AltDigitPushesTheRadioButtonOfThatHotDigit) {
+  Dialog d{"LinesDB", "Lines", -1, -1, 9, 20,
+           {{2, 1, 1, 3, WindowClass::RadioButton, nullptr, 66, "ID_25LINES", 1},
+            {6, 1, 1, 3, WindowClass::Text, "~25", 66, "ID_25LINES"},
+            {2, 2, 1, 3, WindowClass::RadioButton, nullptr, 67, "ID_43LINES"},
+            {6, 2, 1, 3, WindowClass::Text, "~43", 67, "ID_43LINES"},
+            {2, 3, 1, 3, WindowClass::RadioButton, nullptr, 68, "ID_50LINES"},
+            {6, 3, 1, 3, WindowClass::Text, "~50", 68, "ID_50LINES"},
+            {5, 5, 1, 8, WindowClass::Button, "   OK   ", ID_OK, "ID_OK", 1}}};
+  struct Case {
+    uint8_t scan, make;  // Alt with the digit key, as the BIOS gives it
+    uint16_t pushed;
+  };
+  for (Case c : {Case{0x7C, 0x06, 68}, Case{0x7B, 0x05, 67}, Case{0x79, 0x03, 66}}) {
+    host.events.push_back(screen::KeyPress{c.scan, 0, c.make, screen::kAlt});
+    host.key(key::kEnter);
+    EXPECT_TRUE(run_dialog(d, true, nullptr));
+    for (uint16_t id : {66, 67, 68}) EXPECT_EQ(is_checked(d, id), id == c.pushed) << id;
+  }
+}
+
 }  // namespace
 }  // namespace tk::testing
