@@ -85,16 +85,24 @@ void notify(Window control, int notification) {
   if (d) send_message(d, Msg::Command, control->control->command, notification);
 }
 
+namespace {
+
+// A one-line field's whole text marked, the cursor after it: typing replaces it.
+void mark_field(Window w) {
+  if (!w->alive || !(w->cls == WindowClass::EditBox || w->cls == WindowClass::ComboBox) ||
+      (w->attrib & kMultiLine))
+    return;
+  std::string t = edit_text(w);
+  if (t.empty()) return;
+  set_cursor_position(w, 1, int(t.size()) + 1);
+  mark_block(w, Block{1, 1, 1, int(t.size()) + 1});
+}
+
+}  // namespace
+
 void enter_control(Window w) {
   set_focus(w);
-  if (w->alive && (w->cls == WindowClass::EditBox || w->cls == WindowClass::ComboBox) &&
-      !(w->attrib & kMultiLine)) {
-    std::string t = edit_text(w);
-    if (!t.empty()) {
-      set_cursor_position(w, 1, int(t.size()) + 1);
-      mark_block(w, Block{1, 1, 1, int(t.size()) + 1});
-    }
-  }
+  mark_field(w);
 }
 
 bool is_focusable_control(Window w) {
@@ -150,6 +158,8 @@ void set_control_text(Dialog& d, uint16_t command, std::string_view text) {
   if (s.limit && int(s.text.size()) > s.limit) s.text.resize(size_t(s.limit));
   if (c->window && c->window->alive) {
     control_to_window(*c);
+    // The field being typed in was filled in for the user: the next key replaces it.
+    if (c->window == g().focus) mark_field(c->window);
     send_message(c->window, Msg::Paint);
   }
 }

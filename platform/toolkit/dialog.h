@@ -51,6 +51,7 @@ Control* find_control(Dialog& dialog, uint16_t command, WindowClass cls);
 Window control_window(Dialog& dialog, uint16_t command);
 
 std::string control_text(Dialog& dialog, uint16_t command);
+// In the focused one-line field the new text is marked, so the next key typed replaces it.
 void set_control_text(Dialog& dialog, uint16_t command, std::string_view text);
 void set_text_limit(Dialog& dialog, uint16_t command, int limit);
 

@@ -236,7 +236,8 @@ bool is_focusable_control(Window wnd);
 
 // Edit boxes (editbox.cpp).
 void reset_edit_state();  // the clipboard and the last search
-// Focus to a dialog control; a one-line edit box gets its text marked, so typing replaces it.
+// Focus to a dialog control; a one-line edit box gets its text marked, so typing replaces
+// it (as it does when set_control_text fills the focused field).
 void enter_control(Window control);
 
 int16_t scroll_click_at(Window wnd, int col, int row);

@@ -138,6 +138,36 @@ TEST_F(DialogTest, TypedTextAndChoicesAreReadableAfterOk) {
   EXPECT_EQ(80 - list_selection(d, ID_LEFT), 8);
 }
 
+TEST_F(DialogTest, TypingReplacesTheFieldTextOnOpeningAfterARefillAndOnReturning) {
+  set_control_text(d, ID_NAME, "*.*");
+  // Enter in the field lists what it names and stays, as a file dialog does.
+  auto proc = [](Window w, Msg m, Param p1, Param p2) -> int16_t {
+    if (m == Msg::Command && p1 == ID_NAME && p2 == kEditEnter) {
+      set_control_text(*dialog_of(w), ID_NAME, "*.TXT");
+      return 1;
+    }
+    return default_proc(w, m, p1, p2);
+  };
+  host.type("DATA");
+  phases.push_back([&] {
+    EXPECT_EQ(control_text(d, ID_NAME), "DATA") << "opening";
+    host.key(key::kEnter);
+    host.type("A.TXT");
+    phases.push_back([&] {
+      EXPECT_EQ(control_text(d, ID_NAME), "A.TXT") << "after the refill";
+      host.key(key::kTab);
+      host.key(key::kShiftTab);
+      host.type("B.TXT");
+      phases.push_back([&] {
+        EXPECT_EQ(control_text(d, ID_NAME), "B.TXT") << "coming back by Shift+Tab";
+        host.key(alt_key('O'));
+      });
+    });
+  });
+  EXPECT_TRUE(run_dialog(d, true, proc));
+  EXPECT_EQ(control_text(d, ID_NAME), "B.TXT");
+}
+
 TEST_F(DialogTest, ListSelectionNotifiesAndChoosingActsAsOk) {
   phases.push_back([&] {
     host.key(alt_key('I'));
