@@ -115,12 +115,12 @@ TEST(ConfigurationFile, NameAndOverwriteRules) {
   EXPECT_TRUE(fs::exists(d.file("A.B.C")));
   EXPECT_EQ(read_file(d.file("OLD.QD")), "keep me");
   EXPECT_TRUE(fs::exists(d.c() / "SUB" / "X.QD"));
-  const Screen* q = r.find("Overwrite existing file?");
+  const Screen* q = r.first_with("Overwrite existing file?");
   ASSERT_NE(q, nullptr);
   EXPECT_AT(*q, 3, 2, "QUENDAL Simplified Setup");
   EXPECT_AT(*q, 3, 4, "Overwrite existing file? (y/n): ");
   EXPECT_AT(*q, 62, 5, "#");
-  const Screen* e = r.find(".QD File Name");
+  const Screen* e = r.first_with(".QD File Name");
   ASSERT_NE(e, nullptr);
   EXPECT_AT(*e, 3, 2, "QUENDAL  Program .QD File Name (eg QD.QD) Selection");
 
@@ -188,8 +188,8 @@ TEST(ConsoleKeys, QuestionDefaultsAndNoticeEsc) {
   // screen (then q, and the cursor goes to the last row).
   ASSERT_GE(r.screens.size(), 3u);
   const Screen& snapped = r.screens[r.screens.size() - 3];
-  EXPECT_TRUE(snapped.shows("Setup Notice:")) << snapped.header;
-  EXPECT_TRUE(r.screens[r.screens.size() - 2].shows("Simplified Setup"));
+  EXPECT_TRUE(snapped.contains("Setup Notice:")) << snapped.header;
+  EXPECT_TRUE(r.screens[r.screens.size() - 2].contains("Simplified Setup"));
   EXPECT_NE(r.screens.back().header.find("cursor=0,24"), std::string::npos);
 }
 

@@ -3,37 +3,28 @@
 // the screen log and the files read back afterwards.
 #pragma once
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_program.h"
+#include "platform/testing/temp_drive.h"
+
 // The screen shows `text` from (col,row).
 #define EXPECT_AT(screen, col, row, text) \
-  EXPECT_EQ((screen).at(col, row, std::string(text).size()), std::string(text))
+  EXPECT_EQ(text_at((screen), col, row, std::string(text).size()), std::string(text))
 
 namespace qdsetup_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+inline std::string read_file(const fs::path& path) { return qtest::read_file(path); }
+inline void write_file(const fs::path& path, const std::string& bytes) { qtest::write_file(path, bytes); }
 
 inline int64_t mtime(const fs::path& path) {
   struct stat st {};
@@ -52,122 +43,63 @@ inline const char* const kTrailerPrograms[] = {"VERUDE.EXE", "DEVOZU.EXE",   "VE
                                                "ROREZI.EXE", "VOZAVIVU.EXE", "DIVORI.EXE",
                                                "VOZAVI.EXE"};
 
-struct Screen {
-  std::string header;             // "=== screen N rows=25 cols=80 cursor=C,R"
-  std::vector<std::u32string> rows;
-  // The text at column `col`, row `row` (both from 1), `len` cells, non-ASCII as '#'.
-  std::string at(int col, int row, size_t len) const {
-    std::string out;
-    if (row < 1 || size_t(row) > rows.size()) return out;
-    const std::u32string& r = rows[size_t(row - 1)];
-    for (size_t i = size_t(col - 1); i < r.size() && out.size() < len; ++i)
-      out += r[i] < 0x80 ? char(r[i]) : '#';
-    return out;
-  }
-  // The whole row, trailing blanks dropped.
-  std::string row(int row) const {
-    std::string s = at(1, row, 80);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-  bool shows(const std::string& text) const {
-    for (size_t r = 1; r <= rows.size(); ++r)
-      if (row(int(r)).find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using Screen = qtest::Snapshot;
+using Result = qtest::Run;
 
-inline std::u32string decode_utf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = uint8_t(s[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k)
-      cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
-    out += cp;
-    i += size_t(extra) + 1;
-  }
+// The text at column `col`, row `row` (both from 1), `len` cells, non-ASCII as '#' (the
+// frame), so that rows compare as plain strings.
+inline std::string text_at(const Screen& s, int col, int row, size_t len) {
+  std::string out;
+  const std::u32string r = s.cells(row - 1);
+  for (size_t i = size_t(col - 1); i < r.size() && out.size() < len; ++i)
+    out += r[i] < 0x80 ? char(r[i]) : '#';
   return out;
 }
 
-inline std::vector<Screen> parse_log(const std::string& log) {
-  std::vector<Screen> screens;
-  std::istringstream in(log);
-  std::string line;
-  Screen* current = nullptr;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== screen ", 0) == 0) {
-      screens.push_back({line, {}});
-      current = &screens.back();
-    } else if (line.rfind("=== ", 0) == 0) {
-      current = nullptr;
-    } else if (current) {
-      current->rows.push_back(decode_utf8(line));
-    }
-  }
-  return screens;
+// The whole row (from 1), trailing blanks dropped.
+inline std::string row_text(const Screen& s, int row) {
+  std::string t = text_at(s, 1, row, 80);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
 }
 
-struct Result {
-  int status = -1;
-  std::string out, err, log;
-  std::vector<Screen> screens;
-  const Screen& last() const { return screens.back(); }
-  // The first screen showing `text`, or nullptr.
-  const Screen* find(const std::string& text) const {
-    for (const Screen& s : screens)
-      if (s.shows(text)) return &s;
-    return nullptr;
-  }
-};
-
-class Drive {
+class Drive : public qtest::TempDrive {
  public:
-  Drive() {
-    char name[] = "/tmp/qdsetup-test-XXXXXX";
-    root_ = mkdtemp(name);
-    fs::create_directory(c());
-  }
-  ~Drive() { fs::remove_all(root_); }
-  Drive(const Drive&) = delete;
-  Drive& operator=(const Drive&) = delete;
+  Drive() : TempDrive("qdsetup-test") {}
 
-  fs::path c() const { return root_ / "c"; }
+  fs::path c() const { return root; }
   fs::path file(const std::string& name) const { return c() / name; }
 
   // Runs progfiles into C:; `options` as on its command line.
   void make_programs(const std::string& options = "") const {
-    std::string cmd = std::string(QUENDAL_BIN) + "/progfiles " + c().string() + " " + options;
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("progfiles failed: " + cmd);
+    qtest::Command cmd;
+    cmd.program = "/bin/sh";
+    cmd.args = {"-c", qtest::built_program("progfiles") + " " + root + " " + options};
+    Result r = qtest::run_program(cmd);
+    if (r.status != 0) throw std::runtime_error("progfiles failed: " + cmd.args[1] + "\n" + r.err);
   }
 
   // Runs qdsetup in C:\ with `input` as standard input. `machine` is added to a
   // headless machine file with a virtual clock; `args` follow the program name.
   Result run(const std::string& input, const std::string& machine = "",
-          const std::string& args = "", const std::string& keys = "") const {
-    write_file(root_ / "in.txt", input);
-    std::string m = "[machine]\nclock = virtual\ndisplay = headless\n" + machine +
-                    "\n[drives]\nC = " + c().string() + "\ncurrent = C\n[log]\nscreen = " +
-                    (root_ / "screen.log").string() + "\n";
+             const std::string& args = "", const std::string& keys = "") const {
+    qtest::MachineFile m;
+    m.sections = machine + "\n";
+    m.drive_c = root;
+    m.screen_log = screen_log();
     if (!keys.empty()) {
-      write_file(root_ / "keys.txt", keys);
-      m += "[keyboard]\nscript = " + (root_ / "keys.txt").string() + "\n";
+      write_file(key_script(), keys);
+      m.key_script = key_script();
     }
-    write_file(root_ / "machine.ini", m);
-    fs::remove(root_ / "screen.log");
-    std::string cmd = "cd " + c().string() + " && QUENDAL_MACHINE=" +
-                      (root_ / "machine.ini").string() + " " + QUENDAL_BIN + "/qdsetup " + args +
-                      " < " + (root_ / "in.txt").string() + " > " + (root_ / "out.txt").string() +
-                      " 2> " + (root_ / "err.txt").string();
-    int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(root_ / "out.txt");
-    r.err = read_file(root_ / "err.txt");
-    r.log = read_file(root_ / "screen.log");
-    r.screens = parse_log(r.log);
-    return r;
+    write_machine(m);
+    qtest::Command cmd;
+    cmd.program = qtest::built_program("qdsetup");
+    if (!args.empty()) cmd.args = {args};
+    cmd.cwd = root;
+    cmd.input = input;
+    cmd.env = {{"QUENDAL_MACHINE", machine_file()}};
+    cmd.screen_log = screen_log();
+    return qtest::run_program(cmd);
   }
 
   // Every program file's bytes and time, to tell whether anything was written.
@@ -178,9 +110,6 @@ class Drive {
     std::sort(all.begin(), all.end());
     return all;
   }
-
- private:
-  fs::path root_;
 };
 
 inline const std::string kEsc = "\x1b\n";

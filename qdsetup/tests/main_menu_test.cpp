@@ -22,8 +22,8 @@ TEST(MainScreen, ShowsEveryLineAtItsPlace) {
   Result r = d.run("q\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const Screen& s = r.screens.front();
-  EXPECT_EQ(s.row(1), "#" + std::string(78, '#') + "#");
-  EXPECT_EQ(s.row(2), "# Quendal  5.10   Simplified Setup" + std::string(45, ' ') + "#");
+  EXPECT_EQ(row_text(s, 1), "#" + std::string(78, '#') + "#");
+  EXPECT_EQ(row_text(s, 2), "# Quendal  5.10   Simplified Setup" + std::string(45, ' ') + "#");
   EXPECT_AT(s, 6, 5, "A. Select serial port (currently COM1)" + std::string(36, ' ') + "#");
   EXPECT_AT(s, 6, 6, "B. Change modem initialization string (currently:");
   EXPECT_AT(s, 9, 7, "\"ATZ\\r\") ");
@@ -34,9 +34,9 @@ TEST(MainScreen, ShowsEveryLineAtItsPlace) {
   EXPECT_AT(s, 6, 12, "Q. Abandon changes");
   EXPECT_AT(s, 6, 13, "S. Save changes and leave installation program");
   EXPECT_AT(s, 6, 15, "Selection: ");
-  EXPECT_EQ(s.row(24), "## Ver. 1.01 " + std::string(66, '#') + "#");
+  EXPECT_EQ(row_text(s, 24), "## Ver. 1.01 " + std::string(66, '#') + "#");
   EXPECT_NE(s.header.find("cursor=16,14"), std::string::npos) << s.header;
-  EXPECT_EQ(s.row(25), "");
+  EXPECT_EQ(row_text(s, 25), "");
 }
 
 TEST(MainScreen, PortAndDiallingStringVariants) {
@@ -64,7 +64,7 @@ TEST(MainScreen, PortAndDiallingStringVariants) {
     ASSERT_EQ(r.status, 0) << r.err;
     // The text, then blanks up to the frame.
     const Screen& shown = r.screens.front();
-    EXPECT_EQ(shown.at(c.col, c.row, 80), c.text + std::string(80 - c.col - c.text.size(), ' ') + "#");
+    EXPECT_EQ(text_at(shown, c.col, c.row, 80), c.text + std::string(80 - c.col - c.text.size(), ' ') + "#");
   }
 }
 
@@ -81,10 +81,10 @@ TEST(MainScreen, WideDisplayFormsStayInsideTheFrame) {
   EXPECT_AT(main, 9, 7, "\"\\0x01\\0x01");
   EXPECT_AT(main, 80, 7, "#");
   EXPECT_AT(main, 6, 8, "C. Change modem dialling format string");
-  const Screen* editor = r.find("Edit existing string:");
+  const Screen* editor = r.first_with("Edit existing string:");
   ASSERT_NE(editor, nullptr);
   EXPECT_AT(*editor, 80, 5, "#");
-  EXPECT_EQ(editor->row(7), "");
+  EXPECT_EQ(row_text(*editor, 7), "");
   // Enter without a change stores the same bytes back.
   std::string f = read_file(d.file("REZOZO.EXE"));
   EXPECT_EQ(std::string(f.c_str() + kBlockAt + 170), std::string(69, '\x01'));
@@ -178,7 +178,7 @@ TEST(StringEditor, ScreenAndPauseShownBack) {
   d.make_programs();
   Result r = d.run("", "", "", "b Snap \"\\\\D1000.\" Enter q");
   ASSERT_EQ(r.status, 0) << r.err;
-  const Screen* editor = r.find("Program Modem Initialization String Selection");
+  const Screen* editor = r.first_with("Program Modem Initialization String Selection");
   ASSERT_NE(editor, nullptr);
   EXPECT_AT(*editor, 3, 2, "QUENDAL  Program Modem Initialization String Selection");
   EXPECT_AT(*editor, 3, 4, "Edit existing string:");
@@ -242,7 +242,7 @@ TEST(RatePrompt, Screen) {
   Drive d;
   d.make_programs();
   Result r = d.run("", "", "", "d Snap Enter q");
-  const Screen* s = r.find("Maximum");
+  const Screen* s = r.first_with("Maximum");
   ASSERT_NE(s, nullptr);
   EXPECT_AT(*s, 3, 2, "Quendal   Program Maximum \"Baud\" Rate Selection");
   EXPECT_AT(*s, 3, 4, "Enter \"baud\" rate: 9600 ");

@@ -34,13 +34,13 @@ TEST(SelectPort, ScreenMarksTheCurrentPortAndTakesADigit) {
   EXPECT_AT(s, 6, 10, "(Note that any serial mouse will use one port)");
   EXPECT_AT(s, 3, 12, "Selection: ");
   EXPECT_AT(s, 1, 13, "#" + std::string(58, '#') + "#");
-  EXPECT_EQ(s.row(14), "");
+  EXPECT_EQ(row_text(s, 14), "");
   EXPECT_NE(s.header.find("cursor=13,11"), std::string::npos) << s.header;
   // 5 changed nothing (no new screen); after 3 the marker is on COM3.
   EXPECT_AT(r.screens[2], 3, 7, "=>");
   EXPECT_AT(r.screens[2], 3, 5, "  ");
-  EXPECT_TRUE(r.screens[3].shows("Simplified Setup"));
-  EXPECT_TRUE(r.find("A. Select serial port (currently COM3)"));
+  EXPECT_TRUE(r.screens[3].contains("Simplified Setup"));
+  EXPECT_TRUE(r.first_with("A. Select serial port (currently COM3)"));
 
   std::string rezozo = read_file(d.file("REZOZO.EXE"));
   for (int k = 0; k < 7; ++k) EXPECT_EQ(get16(rezozo, kBlockAt + 44 + 2 * k), 0x3E8 + k);
@@ -52,14 +52,14 @@ TEST(SelectPort, EmptyBiosTableLeavesOnlyTheFixedLines) {
   d.make_programs();
   Result r = d.run("a\n1\n0\nq\n", "[bios]\ncom = 0\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  const Screen* s = r.find("Serial Port Selection");
+  const Screen* s = r.first_with("Serial Port Selection");
   ASSERT_NE(s, nullptr);
   EXPECT_AT(*s, 6, 4, "0. Completed, no (further) change");
   EXPECT_AT(*s, 6, 5, "X. Search for hardware");
   EXPECT_AT(*s, 6, 7, "(Note that any serial mouse will use one port)");
   EXPECT_AT(*s, 3, 9, "Selection: ");
   EXPECT_AT(*s, 1, 10, "#");
-  EXPECT_TRUE(r.find("A. Select serial port (currently 0x03F8/IRQ4)"));
+  EXPECT_TRUE(r.first_with("A. Select serial port (currently 0x03F8/IRQ4)"));
 }
 
 // UARTs on IRQ 3, on IRQ 10 and on IRQ 5 at an address only the BIOS names; one with a
@@ -76,14 +76,14 @@ TEST(SearchHardware, FindsEachUartOnTheLineItRaises) {
   d.make_programs();
   Result r = d.run("a\nx\n2\n0\ns\n", kSearchMachine);
   ASSERT_EQ(r.status, 0) << r.err;
-  const Screen* s = r.find("interrupt IRQ10");
+  const Screen* s = r.first_with("interrupt IRQ10");
   ASSERT_NE(s, nullptr);
   EXPECT_AT(*s, 6, 5, "1. COM1 port (base 0x03F8, interrupt IRQ3)");
   EXPECT_AT(*s, 6, 6, "2. COM2 port (base 0x02F8, interrupt IRQ10)");
   EXPECT_AT(*s, 6, 7, "3. COM3 port (base 0x02E0, interrupt IRQ5)");
   EXPECT_AT(*s, 6, 8, "X. Search for hardware");
-  EXPECT_FALSE(s->shows("0x03E8"));
-  EXPECT_FALSE(s->shows("0x02E8"));
+  EXPECT_FALSE(s->contains("0x03E8"));
+  EXPECT_FALSE(s->contains("0x02E8"));
 
   std::string rezozo = read_file(d.file("REZOZO.EXE"));
   EXPECT_EQ(get16(rezozo, kBlockAt + 44), 0x2F8);
@@ -94,7 +94,7 @@ TEST(SearchHardware, FindsEachUartOnTheLineItRaises) {
     EXPECT_EQ(uint8_t(f[f.size() - 150 + 16]), 0x72) << name;
   }
   // After the search the COM numbers are positions in the found list.
-  EXPECT_TRUE(r.find("A. Select serial port (currently COM2)"));
+  EXPECT_TRUE(r.first_with("A. Select serial port (currently COM2)"));
 }
 
 class SearchInProcess : public ::testing::Test {

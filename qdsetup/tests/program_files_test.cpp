@@ -52,11 +52,11 @@ TEST(LoadHostSettings, RefusesUnusableHostProgramWithItsNotice) {
     Result r = d.run(kEsc);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, c.notice);
-    const Screen* notice = r.find("Setup Notice:");
+    const Screen* notice = r.first_with("Setup Notice:");
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->at(3, 2, 23), " Quendal  Setup Notice:");
-    EXPECT_EQ(notice->at(54, 4, 24), "Press <ESC> to continue:");
-    EXPECT_EQ(notice->at(1, 5, 3), "###");  // the frame's bottom line
+    EXPECT_EQ(text_at(*notice, 3, 2, 23), " Quendal  Setup Notice:");
+    EXPECT_EQ(text_at(*notice, 54, 4, 24), "Press <ESC> to continue:");
+    EXPECT_EQ(text_at(*notice, 1, 5, 3), "###");  // the frame's bottom line
     EXPECT_NE(r.last().header.find("cursor=0,24"), std::string::npos) << r.last().header;
     EXPECT_EQ(d.snapshot(), before);
   }
@@ -168,7 +168,7 @@ TEST(LoadHostSettings, MissingOrDamagedDiallerGivesDefaultDialString) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.notice);
     ASSERT_FALSE(r.screens.empty());
-    EXPECT_EQ(r.last().at(9, 9, 14), "\"\\rATDT %s\\r\")");
+    EXPECT_EQ(text_at(r.last(), 9, 9, 14), "\"\\rATDT %s\\r\")");
   }
 }
 

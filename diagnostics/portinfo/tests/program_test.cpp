@@ -1,13 +1,9 @@
 // portinfo as a user runs it: the real binary, headless, its last screen in the log.
 #include <gtest/gtest.h>
 
-#include "diagnostics/test_support/run_binary.h"
+#include "platform/testing/run_program.h"
 
 namespace {
-
-using diagnostics_test::kHeadless;
-using diagnostics_test::last_screen;
-using diagnostics_test::run_binary;
 
 // The screen log shows CP437 as Unicode.
 const std::string V = "│";
@@ -22,9 +18,10 @@ std::string row5(const char* com1, const char* com2, const char* com3, const cha
 }
 
 TEST(PortInfoProgram, DefaultMachineScreen) {
-  auto r = run_binary("portinfo", kHeadless);
+  qtest::TempDrive d;
+  auto r = qtest::run_headless(d, "portinfo", "");
   EXPECT_EQ(r.status, 0) << r.err;
-  auto rows = last_screen(r.log);
+  auto rows = r.last().rows;
   ASSERT_EQ(rows.size(), 25u) << r.log;
   EXPECT_EQ(rows[0], "                 Your system reports the following information                  ");
   EXPECT_EQ(rows[1], border("┌", "┬", "┐"));
@@ -39,7 +36,7 @@ TEST(PortInfoProgram, DefaultMachineScreen) {
   EXPECT_NE(r.log.find("=== exit 0"), std::string::npos);
 
   // The result fields are in high intensity, the table around them is not.
-  auto attrs = last_screen(r.log, true);
+  auto attrs = r.last().attrs;
   ASSERT_EQ(attrs.size(), 25u);
   auto attr = [&](int col) { return std::stoi(attrs[4].substr(2 * (col - 1), 2), nullptr, 16); };
   for (int col = 8; col <= 19; ++col) EXPECT_TRUE(attr(col) & 0x08) << col;
@@ -68,18 +65,20 @@ TEST(PortInfoProgram, MachineVariants) {
        row5("N/A   N/A   ", "2F8 no modem", "N/A   N/A   ", "N/A   N/A   ")},
   };
   for (const Case& c : cases) {
-    auto r = run_binary("portinfo", kHeadless + c.machine);
+    qtest::TempDrive d;
+    auto r = qtest::run_headless(d, "portinfo", c.machine);
     EXPECT_EQ(r.status, 0) << c.machine << r.err;
-    auto rows = last_screen(r.log);
+    auto rows = r.last().rows;
     ASSERT_GE(rows.size(), 5u) << c.machine << r.log << r.err;
     EXPECT_EQ(rows[4], c.row) << c.machine;
   }
 }
 
 TEST(PortInfoProgram, ImpossibleHardwareIsRefused) {
-  auto r = run_binary("portinfo", kHeadless + "[uart 0x2F8]\ntype = 16450\nirq = 99\n");
+  qtest::TempDrive d;
+  auto r = qtest::run_headless(d, "portinfo", "[uart 0x2F8]\ntype = 16450\nirq = 99\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(r.machine_file + ":6:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(d.machine_file() + ":6:"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 
 #include <algorithm>
 
-#include "diagnostics/test_support/run_binary.h"
+#include "platform/testing/run_program.h"
 
 namespace {
 
-using diagnostics_test::kHeadless;
-using diagnostics_test::run_binary;
-
 TEST(UartIdProgram, DefaultMachine) {
-  auto r = run_binary("uartid", kHeadless);
+  qtest::TempDrive d;
+  auto r = qtest::run_headless(d, "uartid", "");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "UART at port 0x2f8 is a 16450.\n"
@@ -19,7 +17,7 @@ TEST(UartIdProgram, DefaultMachine) {
   // One line, naming the machine file, so the verdict is not taken for the hardware's.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("simulated"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(r.machine_file), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(d.machine_file()), std::string::npos) << r.err;
 }
 
 TEST(UartIdProgram, Variants) {
@@ -40,7 +38,8 @@ TEST(UartIdProgram, Variants) {
        "UART at port 0x3f8 is a 16450.\n"},
   };
   for (const Case& c : cases) {
-    auto r = run_binary("uartid", kHeadless + c.uarts);
+    qtest::TempDrive d;
+    auto r = qtest::run_headless(d, "uartid", c.uarts);
     EXPECT_EQ(r.status, 0) << c.uarts << r.err;
     EXPECT_EQ(r.out, c.out) << c.uarts;
   }
@@ -49,7 +48,7 @@ TEST(UartIdProgram, Variants) {
 TEST(UartIdProgram, ImpossibleHardwareIsRefusedWithFileAndLine) {
   struct Case {
     const char* uarts;
-    int line;  // counted from the kHeadless section's three lines
+    int line;  // in the whole file: the sections start on line 4
   } cases[] = {
       {"[uart 0x3F8]\ntype = 16550A\nirq = 4\n[uart 0x3F8]\ntype = 16450\nirq = 3\n", 7},
       {"[uart 0x3F8]\ntype = 16550A\nirq = 16\n", 6},
@@ -57,10 +56,11 @@ TEST(UartIdProgram, ImpossibleHardwareIsRefusedWithFileAndLine) {
       {"[uart 0x3F8]\ntype = 16550A\n", 0},  // no irq: some line of the section
   };
   for (const Case& c : cases) {
-    auto r = run_binary("uartid", kHeadless + c.uarts);
+    qtest::TempDrive d;
+    auto r = qtest::run_headless(d, "uartid", c.uarts);
     EXPECT_EQ(r.status, 2) << c.uarts;
     EXPECT_EQ(r.out, "") << c.uarts;
-    std::string where = r.machine_file + ":" + (c.line ? std::to_string(c.line) + ":" : "");
+    std::string where = d.machine_file() + ":" + (c.line ? std::to_string(c.line) + ":" : "");
     EXPECT_NE(r.err.find(where), std::string::npos)
         << c.uarts << r.err;
   }

@@ -150,12 +150,10 @@ TEST_F(PathsTest, HostPathsInDosForm) {
 
 TEST_F(PathsTest, ProgramOutsideTheDrivesGetsDriveZ) {
   EXPECT_EQ(dos::program_path(), "C:\\BIN\\PROG");
-  char tmpl[] = "/tmp/dos-prog-XXXXXX";
-  std::string other = std::filesystem::canonical(::mkdtemp(tmpl)).string();
-  boot(other + "/Tool");
+  qtest::TempDrive other("dos-prog");
+  boot(other.dir + "/Tool");
   EXPECT_EQ(dos::program_path(), "Z:\\TOOL");
   EXPECT_TRUE(dos::drive_exists(25));
-  std::filesystem::remove_all(other);
 }
 
 TEST_F(PathsTest, MakeAndRemoveDirectories) {
