@@ -10,14 +10,14 @@
 
 #include "platform/dos/dos.h"
 #include "platform/pc/machine_config.h"
+#include "platform/testing/temp_drive.h"
 
 namespace {
 
 struct Tree {
-  std::string root;
+  qtest::TempDrive drive{"dos-bench"};
+  std::string root = drive.root;
   Tree() {
-    char tmpl[] = "/tmp/dos-bench-XXXXXX";
-    root = std::filesystem::canonical(::mkdtemp(tmpl)).string();
     std::string dir = root;
     for (const char* part : {"Alpha", "Beta", "Gamma", "Delta"}) {
       dir += std::string("/") + part;
@@ -33,7 +33,6 @@ struct Tree {
   ~Tree() {
     if (::chdir("/") != 0) {
     }
-    std::filesystem::remove_all(root);
   }
 };
 

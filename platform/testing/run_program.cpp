@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/testing/temp_drive.h"
 
 namespace qtest {
 
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waits for `pid` at most `timeout_ms`; false when the time ran out first.
+// Waits for `pid` at most `timeout_ms`; false when the time ran out first. A kernel
+// without pidfd gets an unbounded wait.
 bool wait_bounded(pid_t pid, int timeout_ms, int& status) {
   // Through syscall(): the libc wrapper of this Debian is declared without C linkage.
   int fd = int(syscall(SYS_pidfd_open, pid, 0));

@@ -80,9 +80,10 @@ class Drive : public qtest::TempDrive {
   }
 
   // Runs qdsetup in C:\ with `input` as standard input. `machine` is added to a
-  // headless machine file with a virtual clock; `args` follow the program name.
+  // headless machine file with a virtual clock; `arg`, when given, is the program's one
+  // argument; `keys` a key script's text.
   Result run(const std::string& input, const std::string& machine = "",
-             const std::string& args = "", const std::string& keys = "") const {
+             const std::string& arg = "", const std::string& keys = "") const {
     qtest::MachineFile m;
     m.sections = machine + "\n";
     m.drive_c = root;
@@ -94,7 +95,7 @@ class Drive : public qtest::TempDrive {
     write_machine(m);
     qtest::Command cmd;
     cmd.program = qtest::built_program("qdsetup");
-    if (!args.empty()) cmd.args = {args};
+    if (!arg.empty()) cmd.args = {arg};
     cmd.cwd = root;
     cmd.input = input;
     cmd.env = {{"QUENDAL_MACHINE", machine_file()}};
