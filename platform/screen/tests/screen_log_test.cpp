@@ -1,36 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "platform/screen/screen_log.h"
 #include "platform/screen/terminal.h"
+#include "platform/testing/temp_drive.h"
 
 namespace screen {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using qtest::read_file;
+using qtest::write_file;
 
 class ScreenLog : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/screen_log_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string path(const char* name) const { return drive_.beside(name); }
+  qtest::TempDrive drive_{"screen-log-test"};
+  const std::string dir_ = drive_.dir;
 };
 
 // A small screen through a whole run: a snapshot only when the screen or the cursor

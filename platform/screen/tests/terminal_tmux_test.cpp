@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "platform/testing/temp_drive.h"
 
 namespace {
 
@@ -27,27 +27,19 @@ std::string run(const std::string& command) {
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qtest::read_file;
 
 class TmuxPane {
  public:
   TmuxPane() {
-    char tmpl[] = "/tmp/screen_tmux_test.XXXXXX";
-    dir_ = mkdtemp(tmpl) ? tmpl : "";
     tmux_ = "env -u TMUX tmux -L quendal-screen-" + std::to_string(getpid()) + " -f /dev/null ";
   }
   ~TmuxPane() {
     run(tmux_ + "kill-server 2>/dev/null");
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
 
   bool start(const std::string& script) {
-    std::ofstream(dir_ + "/pane.sh") << script;
+    qtest::write_file(dir_ + "/pane.sh", script);
     return std::system((tmux_ + "new-session -d -x 100 -y 30 -s probe 'sh " + dir_ + "/pane.sh'").c_str()) == 0;
   }
   std::string capture() { return run(tmux_ + "capture-pane -p -t probe"); }
@@ -71,7 +63,8 @@ class TmuxPane {
   const std::string& dir() const { return dir_; }
 
  private:
-  std::string dir_, tmux_;
+  qtest::TempDrive drive_{"screen-tmux-test"};
+  std::string dir_ = drive_.dir, tmux_;
 };
 
 TEST(TerminalInTmux, DrawsTakesKeysAndRestoresTheTerminal) {
