@@ -65,7 +65,11 @@ Error set_current_drive(int drive);
 bool drive_exists(int drive);
 std::vector<int> drives();                 // the mapped drives, in order
 // Current directory of a drive (0 = current drive, 1 = A:, as INT 21h 47h takes it):
-// upper-case DOS form without drive and leading backslash, "" for the root.
+// upper-case DOS form without drive and leading backslash, "" for the root;
+// kPathNotFound once the directory was removed on the host.
+// A drive whose host directory is missing or unreadable is kNotReady for this, for
+// set_current_drive, change_directory and find_first, as a PC's drive that is not
+// ready would be.
 Error current_directory(int drive, std::string& out);
 Error change_directory(std::string_view path);
 Error make_directory(std::string_view path);

@@ -60,6 +60,10 @@ struct Resolved {
 };
 Resolved resolve(const DosPath& path);
 
+// Whether a mapped drive's host directory is there and can be read. A drive that is
+// not answers kNotReady, the error a PC reports through its critical-error handler.
+bool drive_ready(char letter);
+
 // Resolves a path whose directories must all exist. kOk with `exists` telling whether
 // the last component exists; the errors DOS gives otherwise.
 Error resolve_file(std::string_view path, std::string& host, bool& exists,

@@ -158,6 +158,13 @@ bool is_dir(const std::string& host) {
 
 }  // namespace
 
+bool drive_ready(char letter) {
+  auto it = state().drives.find(letter);
+  if (it == state().drives.end()) return false;
+  std::string root = it->second.root.empty() ? "/" : it->second.root;
+  return is_dir(root) && ::access(root.c_str(), R_OK | X_OK) == 0;
+}
+
 Resolved resolve(const DosPath& path) {
   Resolved r;
   const Drive& drive = state().drives.at(path.drive);
@@ -358,6 +365,7 @@ bool drive_exists(int drive) {
 
 Error set_current_drive(int drive) {
   if (!drive_exists(drive)) return kInvalidDrive;
+  if (!drive_ready(static_cast<char>('A' + drive))) return kNotReady;
   State& s = state();
   char old = s.current;
   s.current = static_cast<char>('A' + drive);
@@ -383,6 +391,9 @@ Error current_directory(int drive, std::string& out) {
   auto it = s.drives.find(letter);
   if (drive < 0 || drive > 26 || it == s.drives.end()) return kInvalidDrive;
   out.clear();
+  if (!drive_ready(letter)) return kNotReady;
+  // A directory removed behind the program's back is no current directory any more.
+  if (!is_dir(join_host(it->second.root, it->second.cwd))) return kPathNotFound;
   for (size_t i = 0; i < it->second.cwd.size(); ++i) {
     if (i) out += '\\';
     out += upper(it->second.cwd[i]);
@@ -393,6 +404,7 @@ Error current_directory(int drive, std::string& out) {
 Error change_directory(std::string_view path) {
   DosPath p;
   if (Error e = parse_path(path, p)) return e == kInvalidDrive ? e : kPathNotFound;
+  if (!drive_ready(p.drive)) return kNotReady;
   Resolved r = resolve(p);
   if (r.found != p.parts.size() || r.loop || !is_dir(r.host)) return kPathNotFound;
   State& s = state();

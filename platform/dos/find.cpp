@@ -84,6 +84,7 @@ Error find_first(std::string_view spec, uint8_t attributes, FindData& data) {
   }
   DosPath p;
   if (Error e = parse_path(dir, p)) return e == kInvalidDrive ? e : kPathNotFound;
+  if (!drive_ready(p.drive)) return kNotReady;
   Resolved r = resolve(p);
   struct stat st;
   if (r.found != p.parts.size() || r.loop || ::stat(r.host.c_str(), &st) != 0 ||

@@ -113,6 +113,45 @@ TEST_F(PathsTest, CurrentDirectoryFollowsTheProcess) {
   EXPECT_EQ(std::filesystem::current_path(), host("Work"));
 }
 
+TEST_F(PathsTest, ACurrentDirectoryRemovedOnTheHostIsNotFound) {
+  ASSERT_EQ(dos::change_directory("WORK\\SUB"), dos::kOk);
+  std::filesystem::remove_all(host("Work/Sub"));
+  std::string cwd = "stale";
+  EXPECT_EQ(dos::current_directory(0, cwd), dos::kPathNotFound);
+  EXPECT_EQ(dos::current_directory(3, cwd), dos::kPathNotFound);
+  EXPECT_EQ(cwd, "") << "no stale name";
+  ASSERT_EQ(dos::change_directory("\\WORK"), dos::kOk);  // somewhere that is there
+  ASSERT_EQ(dos::current_directory(0, cwd), dos::kOk);
+  EXPECT_EQ(cwd, "WORK");
+}
+
+TEST_F(PathsTest, ADriveWhoseHostDirectoryIsMissingOrUnreadableIsNotReady) {
+  mkdir("locked");
+  write_file("plain", "a file, no directory");
+  config_.drives['D'] = host("gone");
+  config_.drives['E'] = host("plain");
+  config_.drives['F'] = host("locked");
+  boot();
+  ::chmod(host("locked").c_str(), 0);
+  // As root every directory can be read: the locked one is tried only without root.
+  std::vector<char> letters = {'D', 'E'};
+  if (::geteuid() != 0) letters.push_back('F');
+  for (char l : letters) {
+    SCOPED_TRACE(std::string(1, l) + ":");
+    std::string d(1, l), cwd;
+    dos::FindData fd;
+    EXPECT_EQ(dos::find_first(d + ":\\*.*", dos::kDirectory, fd), dos::kNotReady);
+    EXPECT_EQ(dos::find_first(d + ":NOTES.TXT", 0, fd), dos::kNotReady);
+    EXPECT_EQ(dos::change_directory(d + ":\\"), dos::kNotReady);
+    EXPECT_EQ(dos::current_directory(l - 'A' + 1, cwd), dos::kNotReady);
+    EXPECT_EQ(dos::set_current_drive(l - 'A'), dos::kNotReady);
+    EXPECT_EQ(dos::current_drive(), 2) << "still on C:";
+  }
+  ::chmod(host("locked").c_str(), 0755);
+  dos::FindData fd;
+  EXPECT_EQ(dos::find_first("C:\\WORK\\*.*", 0, fd), dos::kOk) << "other drives answer";
+}
+
 TEST_F(PathsTest, DrivesAndCurrentDrive) {
   mkdir("d-drive/Data");
   config_.drives['D'] = host("d-drive");
