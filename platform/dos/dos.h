@@ -142,6 +142,13 @@ class TextFile {
   bool eof_ = false;
 };
 
+// Writes `text` as the whole new contents of a text file (LF as CR LF) without ever
+// leaving it half written: a hidden file beside it is written and closed, then takes
+// its name, its host permissions and whatever links pointed at the old one. On any
+// failure (a full disk among them: kDiskFull) the old file keeps its name and
+// contents. A read-only file is kAccessDenied; a device is written directly.
+Error save_text_file(std::string_view path, std::string_view text);
+
 // --- Directory search ----------------------------------------------------------------
 struct FindData {
   std::string name;      // as on disk, 8.3 form where the host name allows

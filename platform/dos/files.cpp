@@ -1,5 +1,6 @@
 // Handles, files, file times and attributes, devices, text files.
 #include <fcntl.h>
+#include <limits.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/spawn_internal.h"
@@ -415,6 +417,92 @@ Error rename(std::string_view from, std::string_view to) {
       return errno_to_dos(errno, kPathNotFound);
   }
   return kOk;
+}
+
+// --- Saving a file whole ----------------------------------------------------------
+
+namespace {
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool write_all(int fd, const std::string& bytes, Error& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) n = 0;
+    if (n <= 0) {
+      error = n == 0 ? kDiskFull : kWriteFault;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Error save_text_file(std::string_view path, std::string_view text) {
+  std::string dev = device_name(path);
+  if (!dev.empty()) {
+    TextFile f;
+    if (Error e = TextFile::create(path, f)) return e;
+    if (Error e = f.write(text)) return e;
+    return f.close();
+  }
+  std::string host;
+  bool exists = false;
+  if (Error e = resolve_file(path, host, exists)) return e;
+  mode_t mode = 0666;  // a new file: as create makes it, the umask applied
+  if (exists) {
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
+    mode = st.st_mode & 07777;
+    // Through a link the file behind it is replaced, and the link stays.
+    char real[PATH_MAX];
+    if (::realpath(host.c_str(), real)) host = real;
+  }
+  // The new contents go to a hidden file beside the old one first.
+  std::string dir = host.substr(0, host.rfind('/') + 1);
+  std::string name = host.substr(host.rfind('/') + 1);
+  std::string temp;
+  int fd = -1;
+  for (int i = 0; i < 100 && fd < 0; ++i) {
+    temp = dir + ".~" + name + "." + std::to_string(::getpid()) + "-" + std::to_string(i);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                exists ? 0600 : mode);
+    if (fd < 0 && errno != EEXIST) return errno_to_dos(errno, kPathNotFound);
+  }
+  if (fd < 0) return kCannotMake;
+  Error error = kOk;
+  bool ok = write_all(fd, crlf(text), error);
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+    ok = false;
+    error = kWriteFault;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = kWriteFault;
+  }
+  if (ok && exists && ::chmod(temp.c_str(), mode) != 0) {
+    ok = false;
+    error = errno_to_dos(errno);
+  }
+  if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
+    ok = false;
+    error = errno_to_dos(errno, kPathNotFound);
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok ? kOk : error;
 }
 
 // --- Text files --------------------------------------------------------------------

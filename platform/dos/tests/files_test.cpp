@@ -1,5 +1,8 @@
+#include <sys/resource.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "platform/dos/tests/dos_fixture.h"
@@ -208,6 +211,64 @@ TEST_F(FilesTest, TextFileReadsLines) {
     EXPECT_TRUE(eof);
     EXPECT_EQ(got, c.lines) << testing::PrintToString(c.bytes.substr(0, 20));
   }
+}
+
+// The names in a host directory, hidden ones included.
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(FilesTest, SaveTextFileReplacesTheWholeFileAndKeepsItsPermissions) {
+  mkdir("Docs");
+  write_file("Docs/Notes.txt", "old\r\n");
+  ::chmod(host("Docs/Notes.txt").c_str(), 0640);
+  ASSERT_EQ(::symlink("Notes.txt", host("Docs/link.txt").c_str()), 0);
+
+  ASSERT_EQ(dos::save_text_file("C:\\DOCS\\NOTES.TXT", "one\ntwo"), dos::kOk);
+  EXPECT_EQ(read_file("Docs/Notes.txt"), "one\r\ntwo") << "its own name and case";
+  struct stat st;
+  ASSERT_EQ(::stat(host("Docs/Notes.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  ASSERT_EQ(dos::save_text_file("C:\\DOCS\\LINK.TXT", "through the link"), dos::kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(host("Docs/link.txt")));
+  EXPECT_EQ(read_file("Docs/Notes.txt"), "through the link");
+
+  ASSERT_EQ(dos::save_text_file("C:\\DOCS\\NEW.TXT", ""), dos::kOk);
+  EXPECT_EQ(read_file("Docs/NEW.TXT"), "");
+  EXPECT_EQ(listing(host("Docs")), (std::vector<std::string>{"NEW.TXT", "Notes.txt", "link.txt"}))
+      << "no temporary file left";
+}
+
+TEST_F(FilesTest, SaveTextFileThatFailsLeavesTheOldFileAsItWas) {
+  mkdir("Docs");
+  write_file("Docs/Notes.txt", "old\r\n");
+  write_file("Docs/Locked.txt", "keep\r\n");
+  ::chmod(host("Docs/Locked.txt").c_str(), 0444);
+  EXPECT_EQ(dos::save_text_file("C:\\DOCS\\LOCKED.TXT", "new"), dos::kAccessDenied);
+  EXPECT_EQ(dos::save_text_file("C:\\DOCS", "new"), dos::kAccessDenied);
+  EXPECT_EQ(dos::save_text_file("C:\\NODIR\\X.TXT", "new"), dos::kPathNotFound);
+
+  // A disk that fills up half way: files may not grow past 1 KB.
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  dos::Error e = dos::save_text_file("C:\\DOCS\\NOTES.TXT", std::string(4000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(e, dos::kDiskFull);
+
+  EXPECT_EQ(read_file("Docs/Notes.txt"), "old\r\n");
+  EXPECT_EQ(read_file("Docs/Locked.txt"), "keep\r\n");
+  EXPECT_EQ(listing(host("Docs")), (std::vector<std::string>{"Locked.txt", "Notes.txt"}))
+      << "no temporary file left";
 }
 
 class DevicesTest : public DosTest {};
