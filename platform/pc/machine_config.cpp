@@ -390,6 +390,11 @@ bool parse_machine_file(const std::string& path, MachineConfig& out, std::string
     ++p.line;
     if (!p.parse_line(raw)) return false;
   }
+  // A directory opens but cannot be read: that is no machine file, not an empty one.
+  if (in.bad()) {
+    error = path + ": cannot read the machine file: " + std::strerror(errno);
+    return false;
+  }
   if (!p.finish()) return false;
   out = std::move(config);
   return true;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/screen/cp437.h"
 #include "platform/screen/pc_keys.h"
@@ -243,13 +242,16 @@ bool read_key_script(const std::string& path, std::vector<ScriptStep>& steps, st
     error = path + ": cannot open the key script: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read by blocks: a stream copy would take a directory, which opens but cannot be
+  // read, for an empty script.
+  std::string text;
+  char block[4096];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
   if (in.bad()) {
     error = path + ": cannot read the key script: " + std::strerror(errno);
     return false;
   }
-  return parse_key_script(text.str(), path, steps, error);
+  return parse_key_script(text, path, steps, error);
 }
 
 }  // namespace screen

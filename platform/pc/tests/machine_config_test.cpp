@@ -188,11 +188,16 @@ TEST(MachineFile, ErrorsNameFileAndLine) {
   }
 }
 
-TEST(MachineFile, MissingFileIsAnError) {
-  MachineConfig c = default_machine();
-  std::string error;
-  EXPECT_FALSE(parse_machine_file("/nonexistent/pc.ini", c, error));
-  EXPECT_EQ(error.rfind("/nonexistent/pc.ini: ", 0), 0u) << error;
+// A path that names no readable file (missing, or a directory) is an error, never the
+// default machine.
+TEST(MachineFile, UnreadableFileIsAnError) {
+  ScratchDir dir;
+  for (const std::string& path : {std::string("/nonexistent/pc.ini"), dir.dir().string()}) {
+    MachineConfig c = default_machine();
+    std::string error;
+    EXPECT_FALSE(parse_machine_file(path, c, error)) << path;
+    EXPECT_EQ(error.rfind(path + ": cannot read the machine file: ", 0), 0u) << error;
+  }
 }
 
 // The environment: QUENDAL_MACHINE picks the file; QUENDAL_KEYS and

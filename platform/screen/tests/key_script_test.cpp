@@ -166,6 +166,9 @@ TEST(KeyScript, UnreadableFileIsNamed) {
   std::string error;
   EXPECT_FALSE(read_key_script("/nonexistent/keys.txt", steps, error));
   EXPECT_EQ(error.rfind("/nonexistent/keys.txt: cannot open the key script:", 0), 0u) << error;
+  // A directory opens, but is no (empty) script.
+  EXPECT_FALSE(read_key_script("/", steps, error));
+  EXPECT_EQ(error.rfind("/: cannot read the key script:", 0), 0u) << error;
 }
 
 }  // namespace
