@@ -40,16 +40,22 @@ bool read_modem_setting_file(const std::string& name) {
   std::string text, line;
   bool end = false;
   bool first = true;
+  bool cut = false;
   for (;;) {
     if (file.read_line(line, end) != dos::kOk) {
       show_notice("error reading modem setting file: " + name);
       return false;
     }
     if (end) break;
+    // Once the text is longer than any that could be taken, further lines are read
+    // but not kept: blank ones would be stripped, any other makes the file too long.
+    if (text.size() > 4 * kModemFileLimit) {
+      if (line.find_first_not_of(std::string(" \0", 2)) != std::string::npos) cut = true;
+      continue;
+    }
     if (!first) text += '\n';
     text += line;
     first = false;
-    if (text.size() > 4 * kModemFileLimit) break;  // long enough to refuse
   }
   file.close();
 
@@ -63,7 +69,7 @@ bool read_modem_setting_file(const std::string& name) {
       return false;
     }
   }
-  if (text.size() > kModemFileLimit) {
+  if (cut || text.size() > kModemFileLimit) {
     show_notice("The modem setting file " + name + " holds more than 68 characters; not used");
     return false;
   }

@@ -107,11 +107,15 @@ TEST(ModemSettingFile, ContentBecomesModemInit) {
       {"ATZ\r\n", "ATZ\r", ""},
       {"ATZ", "ATZ\r", ""},
       {"ATZ\r\n\r\n\n\n", "ATZ\r", ""},
-      {"AT&F E0  \0\0", std::string("AT&F E0\r"), ""},
+      {std::string("AT&F E0  \0\0", 11), "AT&F E0\r", ""},
       {"AT&F\nATZ\n", "AT&F\nATZ\r", ""},
       {std::string(68, 'A') + "\n", std::string(68, 'A') + "\r", ""},
       {std::string(69, 'A'), "ATZ\r",
        "The modem setting file MODEM.TXT holds more than 68 characters; not used"},
+      // Blank lines do not hide what follows them, and are stripped however many.
+      {"ATZ" + std::string(300, '\n') + "X", "ATZ\r",
+       "The modem setting file MODEM.TXT holds more than 68 characters; not used"},
+      {"ATZ" + std::string(300, ' ') + std::string(300, '\n'), "ATZ\r", ""},
       {std::string("AT\x01\xFE\x80Z", 6), "ATZ\r",
        "The modem setting file MODEM.TXT is not text; it is not used"},
   };
