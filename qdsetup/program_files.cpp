@@ -42,7 +42,8 @@ bool refuse_host(const std::string& notice) {
   return false;
 }
 
-// Reads the last 150 bytes of a program as its trailer; false after a notice.
+// Reads the last 150 bytes of a program as its trailer (kept in `trailer` once read,
+// whatever the signature); false after a notice.
 bool read_trailer(const std::string& name, dos::Handle h, uint64_t& position,
                   ProgramSettingsTrailer& trailer) {
   uint64_t size = file_size(h);
@@ -104,9 +105,10 @@ bool load_host_settings() {
   if (dos::open(kDialler, dos::Access::ReadWrite, h) != dos::kOk) {
     show_notice(std::string(kDialler) + " is not in current directory");
   } else {
+    // The setup goes on whatever the notice: with the dialling string the trailer
+    // holds when it could be read, even under a wrong signature.
     uint64_t position = 0;
-    ProgramSettingsTrailer trailer;
-    if (read_trailer(kDialler, h, position, trailer)) st.dialler = trailer;
+    read_trailer(kDialler, h, position, st.dialler);
     dos::close(h);
   }
 

@@ -141,23 +141,27 @@ TEST(SaveAllSettings, DamagedOrMissingSiblingsDoNotStopTheRest) {
   }
 }
 
-TEST(LoadHostSettings, MissingOrDamagedDiallerGivesDefaultDialString) {
+// The setup goes on with the dialling string the trailer buffer holds: nothing when
+// the dialler could not be read (so the default), the bytes read when only its
+// signature is wrong.
+TEST(LoadHostSettings, MissingOrDamagedDiallerStillLetsTheSetupRun) {
   struct Case {
     const char* what;
     void (*damage)(const Drive&);
     const char* notice;
+    const char* shown;
   } cases[] = {
       {"missing", [](const Drive& d) { fs::remove(d.file("VERUDE.EXE")); },
-       "VERUDE.EXE is not in current directory"},
+       "VERUDE.EXE is not in current directory", "\"\\rATDT %s\\r\")"},
       {"short", [](const Drive& d) { write_file(d.file("VERUDE.EXE"), "MZ"); },
-       "error reading file VERUDE.EXE"},
+       "error reading file VERUDE.EXE", "\"\\rATDT %s\\r\")"},
       {"corrupted",
        [](const Drive& d) {
          std::string f = read_file(d.file("VERUDE.EXE"));
          f[f.size() - 149] = 0;
          write_file(d.file("VERUDE.EXE"), f);
        },
-       "VERUDE.EXE has been corrupted"},
+       "VERUDE.EXE has been corrupted", "\"ATDP%s\")     "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,7 +172,7 @@ TEST(LoadHostSettings, MissingOrDamagedDiallerGivesDefaultDialString) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.notice);
     ASSERT_FALSE(r.screens.empty());
-    EXPECT_EQ(text_at(r.last(), 9, 9, 14), "\"\\rATDT %s\\r\")");
+    EXPECT_EQ(text_at(r.last(), 9, 9, 14), c.shown);
   }
 }
 
