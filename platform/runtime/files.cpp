@@ -83,6 +83,8 @@ bool LineReader::read(Text& line) {
   std::string piece;
   char c = 0;
   while (!at_end_ && peek(c)) {
+    // The CR comes first, so that a line of exactly 255 characters ends at its own CR
+    // rather than in an empty piece.
     if (c == kCR) {
       ++pos_;
       break;
@@ -93,11 +95,6 @@ bool LineReader::read(Text& line) {
     settle();
   }
   settle();
-  // A line of exactly 255 characters ends at its own CR, not in an empty piece.
-  if (piece.size() == kMaxText && !at_end_ && peek(c) && c == kCR) {
-    ++pos_;
-    settle();
-  }
   if (failed_) return false;
   line = Text(piece);
   return true;

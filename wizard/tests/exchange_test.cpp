@@ -77,6 +77,16 @@ TEST(WizardExchange, FirstExactOccurrenceInTrimmedLines) {
   EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), script);
 }
 
+TEST(WizardExchange, AFullLengthLineKeepsTheEmptyLineAfterIt) {
+  const std::string full(255, 'x');
+  Fixture f("A.TXT\r\n", full + "\r\n\r\nsend myletter\r\n" + full + "y\r\n\r\n");
+  Result r = f.d.run({});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // A longer line comes in pieces; a line of exactly 255 characters is one line.
+  EXPECT_EQ(f.d.read("WORK/WORK.SCR"),
+            full + "\r\n\r\nsend A.TXT\r\n" + full + "\r\ny\r\n\r\n");
+}
+
 TEST(WizardExchange, ChangeDirWorksInEachFilesDirectory) {
   Fixture f("C:\\DATA\\A.TXT\r\nc:\\OTHER\\B.TXT\r\nC:\\NOWHERE\\C.TXT\r\nC:\\R.TXT\r\n", "send myletter\r\n",
             "CHDIR yes\r\n");

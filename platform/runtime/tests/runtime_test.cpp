@@ -46,6 +46,8 @@ TEST(LineReader, Rules) {
       {"a\0b\r\n"s, {"a\0b"s}},
       {l255 + l45 + "\r\n", {l255, l45}},
       {l255 + "\r\nx", {l255, "x"}},  // exactly 255 ends at its own CR
+      {l255 + "\r\r\nx", {l255, "", "x"}},  // and the empty line after it stays
+      {l255 + "a\r\r", {l255, "a", ""}},
       {l255 + "\n\r\nx", {l255, "x"}},
       {l255 + l255, {l255, l255}},
   };
