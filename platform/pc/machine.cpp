@@ -143,6 +143,8 @@ void resume_terminal() {
 
 void end_run(int status, std::string_view message) {
   Machine& m = machine();
+  // Only the low byte reaches the parent (as DOS keeps only AL): the log says the same.
+  status &= 0xFF;
   std::fflush(stdout);
   // The terminal input's modes are undone before the display leaves its screen.
   m.keyboard.terminal.reset();

@@ -37,6 +37,19 @@ TEST_F(MachineTest, EndRunWritesMessageFinalSnapshotAndStatus) {
   EXPECT_EQ(text.substr(text.size() - 11), "=== exit 7\n");
 }
 
+// The log's exit line is the status the parent sees: its low byte, as DOS keeps it.
+TEST_F(MachineTest, ExitLineIsTheStatusTheParentSees) {
+  for (auto [given, seen] : {std::pair{261, 5}, std::pair{-1, 255}}) {
+    MachineConfig c = headless();
+    c.screen_log = dir.path("s.log");
+    boot(c, ProgramKind::Screen);
+    EXPECT_EXIT(end_run(given), ExitedWithCode(seen), "") << given;
+    std::string text = test::read_file(c.screen_log);
+    std::string last = "=== exit " + std::to_string(seen) + "\n";
+    EXPECT_EQ(text.substr(text.size() - last.size()), last) << given;
+  }
+}
+
 TEST_F(MachineTest, ConsoleProgramsLogOnlyWhenALogIsConfigured) {
   MachineConfig c = headless();
   // A console program never opens the terminal (here there is none: opening it would fail).
