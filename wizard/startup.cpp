@@ -76,11 +76,15 @@ void find_home() {
   g_state.program_name = cut(file.substr(0, file.find('.')), 8);
 }
 
-// The backup's name: the full script name up to and including its first ".", then BAK.
+// The backup's name: the full script name up to and including the first "." of its
+// file name, then BAK. A dot in a directory above (C:\MY.DIR\LOGIN.SCR) must not put
+// the backup beside that directory, over a file of someone else's (C:\MY.BAK).
 Text backup_name(const Text& script) {
-  size_t dot = script.view().find('.');
+  std::string_view name = script.view();
+  size_t start = name.find_last_of("\\:");
+  size_t dot = name.find('.', start == std::string_view::npos ? 0 : start + 1);
   if (dot == std::string_view::npos) return g_state.start_dir + "BAK";
-  return Text(script.view().substr(0, dot + 1)) + "BAK";
+  return Text(name.substr(0, dot + 1)) + "BAK";
 }
 
 // Puts the full script name in place of the name as written, so that the program

@@ -210,6 +210,25 @@ TEST(WizardMend, AScriptThatIsItsOwnBackupIsNeverRewritten) {
   EXPECT_EQ(d.read("WORK/X.BAK"), "send myletter\r\n");
 }
 
+TEST(WizardMend, TheBackupStaysBesideTheScriptInADirectoryWithADot) {
+  // The name's own first dot counts, not one in a directory above it: C:\MY.DIR\LOGIN.SCR
+  // is backed up as C:\MY.DIR\LOGIN.BAK, and C:\MY.BAK is someone else's file.
+  Drive d;
+  d.mkdir("MY.DIR");
+  d.write("MY.DIR/ZEDI.INI",
+          "[CONTROLLER]\r\nRUN COMM.EXE LOGIN.SCR\r\nFILE LOGIN.SCR\r\nRESP RESP.TXT\r\nEXCH myletter\r\n");
+  d.write("MY.DIR/RESP.TXT", "A.TXT\r\n");
+  d.write("MY.DIR/LOGIN.SCR", "send myletter\r\n");
+  d.write("MY.BAK", "precious");
+  d.install_stand_in("MY.DIR/COMM.EXE");
+  Result r = d.run({}, "MY.DIR");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(d.runs().size(), 1u);
+  EXPECT_EQ(d.read("MY.BAK"), "precious");
+  EXPECT_EQ(d.read("MY.DIR/LOGIN.BAK"), "send myletter\r\n");
+  EXPECT_EQ(d.read("MY.DIR/LOGIN.SCR"), "send myletter\r\n");
+}
+
 TEST(WizardHome, EndsWhereTheSetupFileWasOrBesideTheRunner) {
   // Without ZEDI.INI in the start directory the home is the runner's own directory;
   // returning there works either way (no message).
