@@ -80,7 +80,7 @@ std::vector<std::string> configuration_lines(const HostSettingsBlock& host) {
 void write_configuration_file(const HostSettingsBlock& host) {
   // A file name is taken as typed: the modem notation would eat its backslashes.
   std::string name;
-  edit_string(".QD File Name (eg QD.QD)", name, 40, 0, true);
+  edit_string(".QD File Name (eg QD.QD)", name, 40, true);
   if (name.empty()) return;
   if (name.find('.') == std::string::npos) name += ".QD";
 

@@ -153,9 +153,7 @@ bool ask_yes_no(const std::string& question, bool default_answer) {
   }
 }
 
-void edit_string(const std::string& caption, std::string& stored, size_t size,
-                 size_t capacity, bool raw) {
-  if (capacity == 0) capacity = size;
+void edit_string(const std::string& caption, std::string& stored, size_t size, bool raw) {
   // The whole display form, however long: cutting it could split a notation and so
   // change the string on Enter.
   std::string text = raw ? stored : display_form(stored);
@@ -171,11 +169,6 @@ void edit_string(const std::string& caption, std::string& stored, size_t size,
       return;
     }
     bytes = form.bytes;
-  }
-  if (bytes.size() > capacity - 1) {
-    show_notice("At most " + std::to_string(capacity - 1) +
-                " characters can be stored; the string is unchanged");
-    return;
   }
   stored = bytes;
 }

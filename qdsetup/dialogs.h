@@ -25,12 +25,12 @@ int read_answer();
 void show_notice(const std::string& message);
 bool ask_yes_no(const std::string& question, bool default_answer);
 
-// Edits `stored` in its display form, at most `size` - 1 characters of it. Enter
-// stores the text back when its stored form fits `capacity` bytes (terminator
-// included; 0: `size`), else a notice says why and `stored` keeps its value. `raw`
-// edits the text as typed, without the modem notation (file names).
+// Edits `stored` in its display form, at most `size` - 1 characters of it; Enter
+// stores the text back (its stored form is never longer), unless the text has no
+// stored form, which a notice says and `stored` keeps its value. `raw` edits the text
+// as typed, without the modem notation (file names).
 void edit_string(const std::string& caption, std::string& stored, size_t size,
-                 size_t capacity = 0, bool raw = false);
+                 bool raw = false);
 // Edits a number in decimal; an empty text leaves it unchanged, as does a number too
 // large for 32 bits (after a notice).
 void edit_number(const std::string& caption, const std::string& prompt, int32_t& number);

@@ -145,14 +145,20 @@ void main_menu() {
         break;
       case 'B': {
         std::string text = field_text(st.host.modem_init);
-        edit_string("Modem Initialization String", text, 73, kModemInitSize);
+        edit_string("Modem Initialization String", text, 73);
         while (!text.empty() && text.back() == ' ') text.pop_back();
+        // The editor holds more than the field: what does not fit is refused, not cut.
+        if (text.size() > kModemInitSize - 1) {
+          show_notice("At most " + std::to_string(kModemInitSize - 1) +
+                      " characters can be stored; the string is unchanged");
+          break;
+        }
         set_field_text(st.host.modem_init, text);
         break;
       }
       case 'C': {
         std::string text = field_text(st.dialler.dial_format);
-        edit_string("Modem Dialling Format String", text, 73, kDialFormatSize);
+        edit_string("Modem Dialling Format String", text, 73);
         set_field_text(st.dialler.dial_format, text);
         break;
       }

@@ -210,11 +210,23 @@ TEST(StringEditor, RefusesWhatCannotBeStored) {
     EXPECT_EQ(r.out, c.notice);
     EXPECT_EQ(modem_init(d), "ATZ\r");
   }
-  // 14038 ms is the longest pause one mark holds.
-  Drive d;
-  d.make_programs();
-  ASSERT_EQ(d.run("b\n\\D14038\ns\n").status, 0);
-  EXPECT_EQ(modem_init(d), "\xFD\xFF");
+  // 14038 ms is the longest pause one mark holds; trailing blanks go before the
+  // length is judged.
+  struct Fits {
+    std::string typed, stored;
+  } fits[] = {
+      {"\\D14038", "\xFD\xFF"},
+      {std::string(69, 'A') + "   ", std::string(69, 'A')},
+  };
+  for (const Fits& c : fits) {
+    SCOPED_TRACE(c.typed);
+    Drive d;
+    d.make_programs();
+    Result r = d.run("b\n" + c.typed + "\ns\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(modem_init(d), c.stored);
+  }
 }
 
 TEST(RatePrompt, SetsDivisorOrKeepsIt) {
