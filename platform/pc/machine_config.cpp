@@ -388,6 +388,7 @@ bool parse_machine_file(const std::string& path, MachineConfig& out, std::string
   std::string raw;
   while (std::getline(in, raw)) {
     ++p.line;
+    if (p.line == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);  // a byte-order mark some editors write
     if (!p.parse_line(raw)) return false;
   }
   // A directory opens but cannot be read: that is no machine file, not an empty one.

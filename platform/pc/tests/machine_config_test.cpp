@@ -43,7 +43,7 @@ TEST(MachineFile, DefaultIsTheDocumentedMachine) {
 TEST(MachineFile, ReadsEveryKeyOverTheDefault) {
   ScratchDir dir;
   std::string path = dir.file("pc.ini",
-                              "; a comment line\n"
+                              "\xEF\xBB\xBF; a comment line after a byte-order mark\n"
                               "   # another\n"
                               "[machine]\n"
                               "adapter = EGA          ; words in any case\n"
