@@ -11,7 +11,7 @@ namespace {
 // Records its arguments, its working directory and every file argument's text, then
 // ends as that text asks: "RC<n>" returns n, "SIGNAL" ends itself with SIGINT,
 // "TERMPARENT"/"HUPPARENT"/"INTPARENT" signal the runner, "DROPSWAP" deletes the
-// runner's swap files, "LISTSWAP" records them.
+// runner's swap files, "LISTSWAP" records them (as paths from the root of C:).
 constexpr const char* kStandIn = R"SH(#!/bin/sh
 log='@LOG@'
 {
@@ -22,7 +22,7 @@ log='@LOG@'
   done
   for a in "$@"; do
     if [ -f "$a" ] && grep -q LISTSWAP "$a"; then
-      ls @ROOT@ @ROOT@/TMP 2>/dev/null | grep SWAP | sed 's/^/swap:/'
+      (cd @ROOT@ && ls SWAP*.TMP TMP/SWAP*.TMP 2>/dev/null) | sed 's/^/swap:/'
     fi
   done
   printf -- '--\n'

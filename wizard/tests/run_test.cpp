@@ -99,7 +99,7 @@ TEST(WizardSwap, TheSwapFileExistsOnlyWhileTheProgramRuns) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     auto runs = f.d.runs();
     ASSERT_EQ(runs.size(), 2u) << r.out << r.err;
-    EXPECT_NE(runs[0].find("swap:SWAP000.TMP\n"), std::string::npos) << c.dir << runs[0];
+    EXPECT_NE(runs[0].find("swap:" + c.dir + "SWAP000.TMP\n"), std::string::npos) << c.dir << runs[0];
     EXPECT_FALSE(f.d.exists(c.dir + "SWAP000.TMP"));
     // The record came back from the swap file: the second run is as the first.
     EXPECT_NE(runs[1].find("script:\nsend RC0.TXT\n"), std::string::npos) << runs[1];
