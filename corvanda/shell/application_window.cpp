@@ -155,7 +155,8 @@ void RunDosShell(tk::Window app) {
   std::optional<std::string> comspec = dos::getenv("COMSPEC");
 
   tk::send_message(app, tk::Msg::Hide);
-  tk::swap_cursor_stack();
+  // The interpreter starts with the cursor the user had before the menu.
+  tk::exchange_cursor();
   if (ScreenTextRows() != g_app.start_height) SwitchRows(g_app.start_height);
   tk::hide_mouse();
 
@@ -170,7 +171,7 @@ void RunDosShell(tk::Window app) {
   pc::resume_terminal();
 
   if (ScreenTextRows() != Options().record.screen_lines) SwitchRows(Options().record.screen_lines);
-  tk::swap_cursor_stack();
+  tk::exchange_cursor();
   tk::send_message(app, tk::Msg::Show);
   if (focus && tk::is_window(focus)) tk::set_focus(focus);
   tk::show_mouse();
@@ -268,14 +269,20 @@ tk::Window CreateApplicationWindow() {
                            ShellWindowProc, attributes);
 }
 
-void CloseAllDocuments(tk::Window app) {
+bool CloseAllDocuments(tk::Window app) {
   tk::set_focus(app);
+  bool all = true;
   for (tk::Window child : DocumentChildren(app)) {
     if (!tk::is_window(child)) continue;
     tk::clear_attribute(child, tk::kVisible);
     tk::send_message(child, tk::Msg::Close);
+    if (tk::is_window(child)) {  // it kept a text that could not be saved
+      tk::set_attribute(child, tk::kVisible);
+      all = false;
+    }
   }
-  if (!g_app.closing) tk::repaint(app);
+  if (!g_app.closing || !all) tk::repaint(app);
+  return all;
 }
 
 int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
@@ -337,7 +344,10 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
     }
     case tk::Msg::Close: {
       g_app.closing = true;
-      CloseAllDocuments(wnd);
+      if (!CloseAllDocuments(wnd)) {
+        g_app.closing = false;  // a document kept its text: the menu goes on
+        return 0;
+      }
       g_app.window_list_position = -1;
       // The class posts the stop message that ends the session's message loop.
       int16_t r = tk::default_proc(wnd, msg, p1, p2);

@@ -24,7 +24,9 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
 
 // Creates the application window of a session (the whole screen).
 tk::Window CreateApplicationWindow();
-void CloseAllDocuments(tk::Window app);
+// Closes every document window, each asking to save a changed text; false when one
+// stayed open because its text could not be saved.
+bool CloseAllDocuments(tk::Window app);
 
 // Rows of text on the screen now: the BIOS's count on EGA and VGA, else 25.
 int ScreenTextRows();

@@ -25,15 +25,27 @@ constexpr uint32_t kDocumentAttributes =
     tk::kHScrollBar | tk::kControlBox | tk::kMinMaxBox | tk::kMultiLine | tk::kHasBorder |
     tk::kHasTitleBar;
 
+// The question before a changed document closes. False when the user wanted the text
+// saved and it was not (the save-as dialog cancelled, or the file could not be
+// written): the window then stays open, so nothing typed is lost.
+bool AskToSave(tk::Window wnd) {
+  if (!tk::text_changed(wnd)) return true;
+  tk::set_focus(wnd);
+  if (!YesNoMessage(tk::title(wnd) + "\nText changed. Save it?")) return true;
+  if (SaveDocument(wnd, DocumentPath(wnd).empty())) return true;
+  // A cancelled save-as dialog needs no word; a file that could not be written does.
+  std::string path = DocumentPath(wnd);
+  if (!path.empty()) ErrorMessage(NamePart(path) + " was not saved.");
+  return false;
+}
+
 int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
   switch (msg) {
     case tk::Msg::SetFocus:
-      if (p1) {
-        tk::set_insert_mode(wnd, tk::is_checked(ShellMenuBar, ID_INSERT));
-        tk::set_word_wrap(wnd, tk::is_checked(ShellMenuBar, ID_WRAP));
-      }
+      if (p1) TakeEditModes(wnd);
       break;
     case tk::Msg::Close:
+      if (!AskToSave(wnd)) return 0;  // refused: the window keeps the text
       DocumentPositionCounter = 0;
       g_paths.erase(wnd);
       break;
@@ -70,6 +82,13 @@ bool FileExists(const std::string& name) {
 }
 
 }  // namespace
+
+void TakeEditModes(tk::Window wnd) {
+  bool insert = tk::is_checked(ShellMenuBar, ID_INSERT);
+  tk::set_insert_mode(wnd, insert);
+  tk::show_insert_cursor(insert);
+  tk::set_word_wrap(wnd, tk::is_checked(ShellMenuBar, ID_WRAP));
+}
 
 bool IsDocumentWindow(tk::Window wnd) {
   return wnd && tk::is_window(wnd) && tk::window_class(wnd) == tk::WindowClass::EditBox &&
@@ -111,22 +130,21 @@ void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
   tk::set_focus(wnd);
 }
 
-void SaveDocument(tk::Window wnd, bool ask_for_name) {
+bool SaveDocument(tk::Window wnd, bool ask_for_name) {
   std::string path = DocumentPath(wnd);
   if (ask_for_name || path.empty()) {
     std::string chosen;
-    if (!SaveAsDialog(chosen)) return;
+    if (!SaveAsDialog(chosen)) return false;
     path = g_paths[wnd] = chosen;
     tk::set_title(wnd, NamePart(path));
   }
   tk::Window notice = MomentaryMessage("Saving the file");
-  dos::TextFile file;
-  if (dos::TextFile::create(path, file) == dos::kOk) {
-    // Written whole or not at all as far as the changed flag goes.
-    if (file.write(tk::edit_text(wnd)) == dos::kOk && file.close() == dos::kOk)
-      tk::set_text_changed(wnd, false);
-  }
+  // The new text takes the file's name only once it is written whole, so a full disk
+  // or a write error leaves the old file as it was.
+  bool saved = dos::save_text_file(path, tk::edit_text(wnd)) == dos::kOk;
+  if (saved) tk::set_text_changed(wnd, false);
   tk::close_window(notice);
+  return saved;
 }
 
 void DeleteDocumentFile(tk::Window wnd) {

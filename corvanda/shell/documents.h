@@ -15,12 +15,17 @@ extern int DocumentPositionCounter;
 void OpenDocumentWindow(tk::Window app, const std::string& name);
 // The single command-line document, as typed, in the large window; no existence check.
 void OpenLargeDocumentWindow(tk::Window app, const std::string& name);
+// The document's insert and word-wrap modes (and the cursor shape) from the checked
+// states of the Options menu's "~Insert" and "~Word wrap".
+void TakeEditModes(tk::Window wnd);
 // An edit box with the multi-line attribute.
 bool IsDocumentWindow(tk::Window wnd);
 // The file path a document window owns; empty for "Unnamed " until saved.
 std::string DocumentPath(tk::Window wnd);
 
-void SaveDocument(tk::Window wnd, bool ask_for_name);
+// True when the text is in its file; false when the save-as dialog was cancelled or
+// the file could not be written (the old file then stays as it was).
+bool SaveDocument(tk::Window wnd, bool ask_for_name);
 void DeleteDocumentFile(tk::Window wnd);
 void PrintDocument(tk::Window wnd);
 void RunPrinterSetup();

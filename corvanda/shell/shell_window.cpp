@@ -100,8 +100,13 @@ int16_t ShellWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2)
     case ID_EXIT:
       if (!YesNoMessage(" Quit to DOS?")) return 0;
       return ApplicationWindowBehaviour(wnd, msg, p1, p2);
-    case ID_INSERT: o.insert_mode = tk::is_checked(ShellMenuBar, ID_INSERT); return 1;
-    case ID_WRAP: o.word_wrap = tk::is_checked(ShellMenuBar, ID_WRAP); return 1;
+    // The option follows the menu item, and the document being edited follows at once.
+    case ID_INSERT:
+    case ID_WRAP:
+      o.insert_mode = tk::is_checked(ShellMenuBar, ID_INSERT);
+      o.word_wrap = tk::is_checked(ShellMenuBar, ID_WRAP);
+      if (tk::Window doc = FocusedDocument()) TakeEditModes(doc);
+      return 1;
     case ID_TAB2: SetTabWidth(2); return 1;
     case ID_TAB4: SetTabWidth(4); return 1;
     case ID_TAB6: SetTabWidth(6); return 1;

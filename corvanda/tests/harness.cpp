@@ -19,8 +19,15 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
                  "\nrows = " + std::to_string(m.rows) +
                  "\npopup_service = " + (m.popup_service ? "yes" : "no") + "\n";
   file.drive_c = root;
+  if (!m.drive_d.empty()) {
+    file.drive_c.clear();
+    file.sections = "[drives]\nC = " + root + "\nD = " + m.drive_d + "\ncurrent = C\n";
+  }
   file.key_script = key_script();
-  file.screen_log = screen_log();
+  // A full disk is a limit on the size of files, which a pipe does not have: the
+  // screen log then comes through standard output.
+  bool full_disk = m.full_disk_kb > 0;
+  file.screen_log = full_disk ? "/dev/stdout" : screen_log();
   file.attributes = m.attributes;
   if (!m.screen_text.empty()) {
     file.screen_text = beside("screen.txt");
@@ -34,9 +41,26 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   c.args = args;
   c.cwd = host(cwd);
   c.env = {{"QUENDAL_MACHINE", machine_file()}, {"HOME", dir}, {"SHELL", "/bin/sh"},
-           {"COMSPEC", "/bin/true"}};
+           {"COMSPEC", m.comspec}};
   c.screen_log = screen_log();
-  return qtest::run_program(c);
+  if (!full_disk) return qtest::run_program(c);
+
+  // The shell's limit is in 512-byte blocks; a write past it fails as on a full disk
+  // (with the signal it would also raise ignored, as the program inherits that). The
+  // program's standard output is a pipe to cat, which writes it out unlimited.
+  const std::string status = beside("status");
+  c.args.insert(c.args.begin(),
+                {"-c",
+                 "trap '' XFSZ; (ulimit -f " + std::to_string(m.full_disk_kb * 2) +
+                     "; \"$0\" \"$@\"; echo $? > '" + status + "') | cat; exit $(cat '" +
+                     status + "')",
+                 c.program});
+  c.program = "/bin/sh";
+  c.screen_log.clear();
+  Result r = qtest::run_program(c);
+  r.log = r.out;
+  static_cast<qtest::ScreenLog&>(r) = qtest::parse_screen_log(r.out);
+  return r;
 }
 
 }  // namespace corvanda_test

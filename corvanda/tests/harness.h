@@ -19,6 +19,11 @@ struct Machine {
   bool attributes = false;
   bool popup_service = false;
   std::string screen_text;  // initial screen, empty for none
+  std::string drive_d;      // host directory behind D:, empty for no D:
+  // Not the machine file's, but what the run has: the command interpreter the DOS
+  // shell runs, and a disk that is full once a file reaches this many KB (0: never).
+  std::string comspec = "/bin/true";
+  int full_disk_kb = 0;
 };
 
 class Drive : public qtest::TempDrive {

@@ -85,6 +85,7 @@ TEST(CorvandaMenu, QuitQuestion) {
       {"Alt+X Y", 0},
       {"Alt+X Enter", 0},      // Yes has the focus
       {"Alt+F x Y", 0},        // the item by its hot letter
+      {"Alt+H a Esc Alt+X Y", 0},  // after the About box, whose longer text must not stay
   };
   for (const Case& c : cases) {
     Drive d;
@@ -122,7 +123,7 @@ TEST(CorvandaMenu, HelpInsideABoxIsRefusedAndTheBoxStays) {
 TEST(CorvandaMessageBox, LongLineIsCutAtTheBoxEdge) {
   Drive d;
   const std::string name(64, 'N');  // as long as the name field takes
-  Result r = d.run("Alt+F o Home Shift+End Del \"" + name + "\" Enter");
+  Result r = d.run("Alt+F o \"" + name + "\" Enter");
   const std::string text = name + " is missing.";  // 76 characters
   const Screen* s = r.first_with(name.substr(0, 60));
   ASSERT_NE(s, nullptr) << r.err;

@@ -91,21 +91,20 @@ TEST(CorvandaDisplay, DialogFitsTheAdapter) {
 }
 
 TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
-  Drive d;
-  Result shown = d.run("Alt+O d");
-  ASSERT_FALSE(shown.screens.empty()) << shown.err;
-  int col, row = shown.last().find("( ) 50", &col);
-  ASSERT_GE(row, 0);
-  std::string click = "Click(" + std::to_string(col + 1) + "," + std::to_string(row) + ")";
-  Result r = d.run("Alt+O d " + click + " Enter Alt+F4");
-  EXPECT_EQ(r.status, 0) << r.err;
-  // The application window goes on covering the whole screen.
-  bool menu_on_50 = false;
-  for (const Screen& s : r.screens)
-    menu_on_50 |= s.header.find("rows=50") != std::string::npos && s.rows.size() == 50 &&
-                  s.rows[49].find("00:00") != std::string::npos;
-  EXPECT_TRUE(menu_on_50);
-  EXPECT_NE(r.last().header.find("rows=25"), std::string::npos);
+  // "~43" and "~50" by their hot digits.
+  for (auto [key, rows] : {std::pair{"Alt+4", 43}, std::pair{"Alt+5", 50}}) {
+    Drive d;
+    Result r = d.run(std::string("Alt+O d ") + key + " Enter Alt+F4");
+    EXPECT_EQ(r.status, 0) << key << r.err;
+    // The application window goes on covering the whole screen.
+    std::string header = "rows=" + std::to_string(rows);
+    bool menu_on_rows = false;
+    for (const Screen& s : r.screens)
+      menu_on_rows |= s.header.find(header) != std::string::npos && int(s.rows.size()) == rows &&
+                      s.rows[size_t(rows - 1)].find("00:00") != std::string::npos;
+    EXPECT_TRUE(menu_on_rows) << key;
+    EXPECT_NE(r.last().header.find("rows=25"), std::string::npos) << key;
+  }
 }
 
 TEST(CorvandaWindowMenu, EmptyWithoutDocuments) {
@@ -176,7 +175,7 @@ TEST(CorvandaDocuments, OpenFocusesAnOpenFileAndNewMakesAnother) {
   Drive d;
   d.write("X.TXT", "ex\n");
   auto open = [](const char* name) {
-    return std::string("Alt+F o Home Shift+End Del \"") + name + "\" Enter ";
+    return std::string("Alt+F o \"") + name + "\" Enter ";
   };
   // The second time in other case: paths compare without regard to case.
   Result r = d.run(open("x.txt") + open("X.TXT") + "Alt+F n Alt+F n Alt+W");

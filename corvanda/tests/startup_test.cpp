@@ -2,6 +2,8 @@
 // binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "harness.h"
 
 namespace corvanda_test {
@@ -92,9 +94,6 @@ TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
   EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
 }
 
-// Empties the name field before typing into it.
-const std::string kClear = " Home Shift+End Del ";
-
 TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
   struct Case {
     std::string keys;
@@ -103,12 +102,11 @@ TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
     const char* text;
   } cases[] = {
       // Into DATA by typing it, then the file by name.
-      {"Alt+F o" + kClear + "\"DATA\\\\\" Enter" + kClear + "\"REPORT.TXT\" Enter", "",
-       "REPORT.TXT", "report"},
+      {"Alt+F o \"DATA\\\\\" Enter \"REPORT.TXT\" Enter", "", "REPORT.TXT", "report"},
       // Into DATA through the directory list, its first entry.
-      {"Alt+F o Alt+D Enter Alt+F" + kClear + "\"REPORT.TXT\" Enter", "", "REPORT.TXT", "report"},
+      {"Alt+F o Alt+D Enter Alt+F \"REPORT.TXT\" Enter", "", "REPORT.TXT", "report"},
       // From DATA up to the root: C:\X.TXT.
-      {"Alt+F o Alt+D Enter Alt+F" + kClear + "\"X.TXT\" Enter", "DATA", "X.TXT", "ex"},
+      {"Alt+F o Alt+D Enter Alt+F \"X.TXT\" Enter", "DATA", "X.TXT", "ex"},
   };
   for (const Case& c : cases) {
     Drive d;
@@ -131,8 +129,7 @@ TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
 TEST(CorvandaFileDialog, NamesWithBlanksAndBytesBeyondAscii) {
   Drive d;
   d.write("MY FILE.TXT", "blank\n");
-  Result r = d.run("Alt+F o" + kClear + "\"MY FILE.TXT\" Enter Alt+F o" + kClear +
-                   "\"CAFÉ.TXT\" Enter");
+  Result r = d.run("Alt+F o \"MY FILE.TXT\" Enter Alt+F o \"CAFÉ.TXT\" Enter");
   ASSERT_FALSE(r.screens.empty()) << r.err;
   EXPECT_NE(r.first_with("blank"), nullptr);  // opened, with its text
   EXPECT_TRUE(r.last().contains("CAFÉ.TXT is missing."));
@@ -143,8 +140,8 @@ TEST(CorvandaFileDialog, GoGivesTheDirectory) {
     std::string keys;
     const char* shown;
   } cases[] = {
-      {"Alt+F o" + kClear + "Alt+G", "C:\\ is missing."},  // without navigating
-      {"Alt+F o" + kClear + "\"DATA\\\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after
+      {"Alt+F o Del Alt+G", "C:\\ is missing."},  // without navigating: the field emptied
+      {"Alt+F o \"DATA\\\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after
   };
   for (const Case& c : cases) {
     Drive d;
@@ -152,6 +149,45 @@ TEST(CorvandaFileDialog, GoGivesTheDirectory) {
     Result r = d.run(c.keys);
     EXPECT_NE(r.first_with(c.shown), nullptr) << c.keys << r.err;
   }
+}
+
+TEST(CorvandaFileDialog, ACurrentDirectoryRemovedMeanwhileEndsTheMenuWith98) {
+  Drive d;
+  d.mkdir("WORK");
+  // The directory goes while the menu runs: from its DOS shell.
+  d.write("GONE.SH", "#!/bin/sh\nrm -rf '" + d.host("WORK") + "'\n");
+  std::filesystem::permissions(d.host("GONE.SH"), std::filesystem::perms::owner_all);
+  Machine m;
+  m.comspec = d.host("GONE.SH");
+  Result r = d.run("Alt+F s Alt+F o \"X.TXT\" Enter Snap Enter", {}, m, "WORK");
+  EXPECT_EQ(r.status, 98) << r.err;
+  EXPECT_FALSE(d.exists("WORK"));
+  const Screen* box = r.first_with("Error finding current Directory.");
+  ASSERT_NE(box, nullptr) << r.err;
+  EXPECT_TRUE(box->contains("Error"));
+  EXPECT_TRUE(box->contains("   OK   "));
+  EXPECT_EQ(r.events.back(), "exit 98");
+}
+
+TEST(CorvandaFileDialog, ADriveThatCannotBeReadAsksRetryOrGiveUp) {
+  Drive d;
+  d.write("HERE.TXT", "here\n");
+  Machine m;
+  m.drive_d = d.beside("missing");  // mapped, but nothing behind it
+  Result retried = d.run("Alt+F o \"D:\" Enter Enter Snap", {}, m);
+  Result r = d.run("Alt+F o \"D:\" Enter Esc Snap", {}, m);
+  ASSERT_FALSE(retried.screens.empty() || r.screens.empty()) << r.err;
+  const Screen* box = r.first_with("Error accessing drive D");
+  ASSERT_NE(box, nullptr) << r.err;
+  EXPECT_TRUE(box->contains("   OK   ") && box->contains(" Cancel "));
+  // OK tries again, and the drive still cannot be read: the box again.
+  EXPECT_TRUE(retried.last().contains("Error accessing drive D"));
+  // Cancel gives up: the lists and the directory stay as they were.
+  const Screen& after = r.last();
+  EXPECT_FALSE(after.contains("Error accessing drive"));
+  EXPECT_TRUE(after.contains("Directory: C:\\ "));
+  EXPECT_TRUE(after.contains("HERE.TXT"));
+  EXPECT_TRUE(after.contains("[D:]"));
 }
 
 }  // namespace

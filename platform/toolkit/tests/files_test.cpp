@@ -88,6 +88,44 @@ TEST_F(FilesTest, AMissingDirectoryLeavesListsAndDirectoryAlone) {
   EXPECT_EQ(cwd(), "C:\\");
 }
 
+TEST_F(FilesTest, ADriveThatCannotBeReadAsksOkRetriesAndCancelGivesUp) {
+  pc::MachineConfig config;
+  config.drives.clear();
+  config.drives['C'] = root;
+  config.drives['E'] = root + "/LATER";  // nothing there yet
+  config.current_drive = 'C';
+  dos::init(config, root + "/prog", "");
+  ASSERT_TRUE(fill_directory_list(d, "*.TXT", ID_FILES, ID_PATH, ListKind::Files));
+
+  int boxes = 0;
+  std::function<void()> answer = [&] {
+    ASSERT_TRUE(screen_has("Error accessing drive E")) << dump(host);
+    ++boxes;
+    if (boxes == 2) {  // the drive becomes readable: OK now finds it
+      std::filesystem::create_directories(root + "/LATER");
+      std::ofstream(root + "/LATER/LATE.TXT") << "x";
+    }
+    host.key(key::kEnter);  // OK
+    if (boxes < 2) phases.push_back(answer);
+  };
+  phases.push_back(answer);
+  ASSERT_TRUE(fill_directory_list(d, "E:*.*", ID_FILES, ID_PATH, ListKind::Files));
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(entries(ID_FILES), std::vector<std::string>{"LATE.TXT"});
+  EXPECT_EQ(control_text(d, ID_PATH), "E:\\");
+
+  dos::set_current_drive(2);
+  std::filesystem::remove_all(root + "/LATER");
+  phases.push_back([&] {
+    EXPECT_TRUE(screen_has("Error accessing drive E"));
+    host.key(key::kTab);  // Cancel
+    host.key(key::kEnter);
+  });
+  EXPECT_FALSE(fill_directory_list(d, "E:*.*", ID_FILES, ID_PATH, ListKind::Files));
+  EXPECT_EQ(entries(ID_FILES), std::vector<std::string>{"LATE.TXT"}) << "the lists stay";
+  EXPECT_EQ(cwd(), "C:\\");
+}
+
 TEST_F(FilesTest, CompletePathFillsInTheCurrentDriveAndDirectory) {
   dos::change_directory("\\DATA");
   std::string dir, pattern;
