@@ -10,6 +10,7 @@ namespace {
 
 // Records its arguments, its working directory and every file argument's text, then
 // ends as that text asks: "RC<n>" returns n, "SIGNAL" ends itself with SIGINT,
+// "DROPHOME" removes the directories WORK and QD,
 // "TERMPARENT"/"HUPPARENT"/"INTPARENT" signal the runner, "DROPSWAP" deletes the
 // runner's swap files, "LISTSWAP" records them (as paths from the root of C:).
 constexpr const char* kStandIn = R"SH(#!/bin/sh
@@ -30,6 +31,7 @@ log='@LOG@'
 for a in "$@"; do
   [ -f "$a" ] || continue
   if grep -q DROPSWAP "$a"; then rm -f @ROOT@/SWAP*.TMP @ROOT@/TMP/SWAP*.TMP; fi
+  if grep -q DROPHOME "$a"; then rm -rf @ROOT@/WORK @ROOT@/QD; fi
   grep -q TERMPARENT "$a" && kill -TERM $PPID
   grep -q HUPPARENT "$a" && kill -HUP $PPID
   grep -q INTPARENT "$a" && kill -INT $PPID
@@ -54,7 +56,7 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-Drive::Drive() : TempDrive("wizard-test") {
+Drive::Drive() : TempDrive("wizard-test"), program_(qtest::built_program("wizard")) {
   mkdir("WORK");
   qtest::MachineFile file;
   file.drive_c = root;
@@ -67,6 +69,12 @@ void Drive::install_stand_in(const std::string& rel) const {
   replace_all(text, "@ROOT@", root);
   write(rel, text);
   chmod(host(rel).c_str(), 0755);
+}
+
+void Drive::install_runner(const std::string& rel) {
+  write(rel, qtest::read_file(program_));
+  chmod(host(rel).c_str(), 0755);
+  program_ = host(rel);
 }
 
 std::vector<std::string> Drive::runs() const {
@@ -89,7 +97,7 @@ Result Drive::run(const std::vector<std::string>& args, const std::string& cwd,
                   const std::map<std::string, std::string>& env,
                   const std::string& keys) const {
   qtest::Command c;
-  c.program = qtest::built_program("wizard");
+  c.program = program_;
   c.args = args;
   c.cwd = host(cwd);
   c.env = {{"QUENDAL_MACHINE", machine_file()}, {"QUENDAL_SCREEN_LOG", ""}, {"QUENDAL_KEYS", ""},

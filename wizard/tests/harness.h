@@ -19,12 +19,18 @@ class Drive : public qtest::TempDrive {
   void install_stand_in(const std::string& rel) const;
   // What the stand-in recorded, run by run.
   std::vector<std::string> runs() const;
+  // A copy of the runner at `rel` (e.g. "QD/WIZARD"), which run() then starts, so that
+  // the runner's own directory lies on the drive.
+  void install_runner(const std::string& rel);
 
   // Runs wizard in `cwd` (relative to C:) with the arguments; `env` adds variables
   // (PATH, TEMP, ...); `keys` is a key script's text.
   Result run(const std::vector<std::string>& args, const std::string& cwd = "WORK",
              const std::map<std::string, std::string>& env = {},
              const std::string& keys = {}) const;
+
+ private:
+  std::string program_;
 };
 
 // Splits a command line at blanks, as a shell would for a plain line.

@@ -242,5 +242,27 @@ TEST(WizardHome, EndsWhereTheSetupFileWasOrBesideTheRunner) {
   EXPECT_EQ(r.out, kCrLf + "Using the OTHER.INI setup file.");
 }
 
+TEST(WizardHome, AHomeThatIsGoneIsSaid) {
+  // The home is where ZEDI.INI was at the start, else the runner's own directory (whose
+  // ZEDI.INI is then the one read); the program removes it on the way.
+  const std::string ini =
+      "[CONTROLLER]\r\nRUN C:\\S\\COMM.EXE C:\\S\\LOGIN.SCR\r\nFILE C:\\S\\LOGIN.SCR\r\n"
+      "RESP C:\\S\\RESP.TXT\r\nEXCH myletter\r\n";
+  for (bool beside_runner : {false, true}) {
+    Drive d;
+    d.write("S/RESP.TXT", "DROPHOME.TXT\r\n");
+    d.write("S/LOGIN.SCR", "send myletter\r\n");
+    d.install_stand_in("S/COMM.EXE");
+    d.install_runner("QD/WIZARD");
+    d.write(beside_runner ? "QD/ZEDI.INI" : "WORK/ZEDI.INI", ini);
+    Result r = d.run({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(d.runs().size(), 1u);
+    EXPECT_EQ(r.out, kCrLf + "Unable to return to home directory: " +
+                         (beside_runner ? "C:\\QD" : "C:\\WORK") + "\a");
+    EXPECT_EQ(d.read("S/LOGIN.SCR"), "send myletter\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace wizard_test
