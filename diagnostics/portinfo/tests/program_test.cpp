@@ -82,3 +82,22 @@ TEST(PortInfoProgram, ImpossibleHardwareIsRefused) {
 }
 
 }  // namespace
+
+// A bad key script stops the run before the program starts: nothing drawn, nothing logged.
+TEST(PortInfoProgram, BadKeyScriptIsRefusedWithFileAndLine) {
+  qtest::TempDrive d;
+  qtest::write_file(d.key_script(), "Enter\n\"unterminated\n");
+  qtest::MachineFile m;
+  m.key_script = d.key_script();
+  m.screen_log = d.screen_log();
+  d.write_machine(m);
+  qtest::Command c;
+  c.program = qtest::built_program("portinfo");
+  c.env = {{"QUENDAL_MACHINE", d.machine_file()}};
+  c.screen_log = d.screen_log();
+  auto r = qtest::run_program(c);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, d.key_script() + ":2: unterminated string\n");
+  EXPECT_EQ(r.log, "");
+}
