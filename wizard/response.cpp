@@ -36,25 +36,25 @@ int ExchangeDummyValue(std::string_view name) {
   dos::Error opened = in.open(script);
   if (opened == dos::kFileNotFound || opened == dos::kPathNotFound ||
       (opened == dos::kOk && in.size() == 0)) {
-    write_line(script + " is blank or empty. ");
+    write_line({script, " is blank or empty. "});
     runtime::bell();
     return 0;
   }
   if (opened != dos::kOk) {
-    write_line("Unable to open " + std::string(" ") + script.str());
+    write_line({"Unable to open ", " ", script});
     return 0;
   }
   runtime::FileWriter out;
   bool failed = false;
   if (out.create(kWorkScript) != dos::kOk) {
-    write_line("Unable to open " + std::string(" ") + std::string(kWorkScript));
+    write_line({"Unable to open ", " ", kWorkScript});
     failed = true;
   }
   std::string rewritten;
   while (!failed && !in.at_end()) {
     Text line;
     if (!in.read(line)) {
-      write_line("Unable to read " + std::string(" from ") + script.str());
+      write_line({"Unable to read ", " from ", script});
       failed = true;
       break;
     }
@@ -68,7 +68,7 @@ int ExchangeDummyValue(std::string_view name) {
   }
   in.close();
   if (!failed && (out.write(rewritten) != dos::kOk || out.close() != dos::kOk)) {
-    write_line("Unable to write " + std::string(kWorkScript));
+    write_line({"Unable to write ", kWorkScript});
     failed = true;
   }
   out.close();
@@ -84,14 +84,14 @@ int ProcessResponseFile(std::string_view response_name) {
   const Text response_file = response_name;
   const bool dummy_present = !trim(g_state.dummy_value).empty();
   if (runtime::file_size(response_file) == 0) {
-    write_line(response_file + " is blank or empty. ");
+    write_line({response_file, " is blank or empty. "});
     runtime::bell();
     runtime::wait_key(3);
     return kResponseEmpty;
   }
   runtime::LineReader reader;
   if (reader.open(response_file) != dos::kOk) {
-    write_line("Unable to open " + std::string(" ") + response_file.str());
+    write_line({"Unable to open ", " ", response_file});
     return kResponseOpenFailed;
   }
   int result = 0;
@@ -99,7 +99,7 @@ int ProcessResponseFile(std::string_view response_name) {
   while (!reader.at_end()) {
     Text line;
     if (!reader.read(line)) {
-      write_line("Unable to read " + std::string("from ") + response_file.str());
+      write_line({"Unable to read ", "from ", response_file});
       result = kResponseReadFailed;
       break;
     }
@@ -125,7 +125,7 @@ int ProcessResponseFile(std::string_view response_name) {
     result = runtime::RunCommand(command, g_state.swap_enabled);
     restore_script();
     if (result == g_state.quit_number) {
-      write_line("Quit error number: " + std::to_string(result) + "\r\n");
+      write_line({"Quit error number: ", std::to_string(result), "\r\n"});
       break;
     }
   }

@@ -56,7 +56,7 @@ void show_usage() {
       "",
       "          Version " + std::string(kVersion) + "   " + std::string(kDate),
   };
-  for (const auto& line : lines) write_line(line);
+  for (const auto& line : lines) write_line({line});
   write(kCrLf);
 }
 
@@ -101,7 +101,7 @@ void point_command_at_script(const Text& written_upper) {
 void return_home() {
   if (dos::current_drive() != g_state.home_drive) dos::set_current_drive(g_state.home_drive);
   if (dos::change_directory(g_state.home_dir) != dos::kOk) {
-    write_line("Unable to return to home directory: " + g_state.home_dir);
+    write_line({"Unable to return to home directory: ", g_state.home_dir});
     runtime::bell();
   }
 }
@@ -173,8 +173,7 @@ int ReadSetupFile(std::string_view setup_name) {
     } else if (instruction == "ERRO") {
       g_state.quit_number = runtime::to_integer(to_blank(value, true));
     } else {
-      write(std::string(kCrLf) + std::string(kCrLf) + "Unknown instruction: " + entry.str() +
-            std::string(kCrLf));
+      write_line({kCrLf, "Unknown instruction: ", entry, kCrLf});
       runtime::wait_key(4);
     }
   }
@@ -205,12 +204,12 @@ int RunWizard(std::string_view command_tail) {
   Text setup_name;
   if (size_t p = option("-I"); p != npos) {
     setup_name = to_blank(trim(from(tail, p + 3)), true);
-    write_line("Using the " + setup_name + " setup file.");
+    write_line({"Using the ", setup_name, " setup file."});
   }
   g_state.dummy_value = Text();
   if (size_t p = option("-D"); p != npos) {
     g_state.dummy_value = to_blank(trim(from(tail, p + 2)), false);
-    write_line("Using the Dummy value: " + g_state.dummy_value + kCrLf);
+    write_line({"Using the Dummy value: ", g_state.dummy_value, kCrLf});
   }
 
   int result = ReadSetupFile(setup_name);
@@ -223,22 +222,22 @@ int RunWizard(std::string_view command_tail) {
     Text program;
     if (close != npos) program = trim(tail.view().substr(open + 1, close - open - 1));
     if (program.empty()) {
-      write_line("Unable to figure out program to run: missing ] ");
+      write_line({"Unable to figure out program to run: missing ] "});
       runtime::wait_key(5);
       return kExitMissingBracket;
     }
     g_state.run_command = program;
-    write_line("Will run: " + program + kCrLf);
+    write_line({"Will run: ", program, kCrLf});
   }
 
   if (size_t p = option("-A"); p != npos) {
     g_state.response_file = trim(to_blank(trim(from(tail, p + 2)), false));
-    write_line("Using the " + g_state.response_file + " response file." + kCrLf);
+    write_line({"Using the ", g_state.response_file, " response file.", kCrLf});
   }
 
   if (!runtime::file_exists(g_state.response_file)) {
     runtime::bell(2);
-    write_line("The response file [" + g_state.response_file + "] is missing" + kCrLf);
+    write_line({"The response file [", g_state.response_file, "] is missing", kCrLf});
     runtime::wait_key(5);
     return kExitMissingFile;
   }
@@ -259,7 +258,7 @@ int RunWizard(std::string_view command_tail) {
                            g_state.backup_file.str() + " (DOS error " + std::to_string(e) + ")");
   } else {
     runtime::bell();
-    write_line("Unable to find the script file " + g_state.script_file + kCrLf);
+    write_line({"Unable to find the script file ", g_state.script_file, kCrLf});
     runtime::wait_key(5);
     result = kExitMissingFile;
   }

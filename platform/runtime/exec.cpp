@@ -168,7 +168,7 @@ uint16_t RunCommand(std::string_view command_line, bool swap) {
   std::string swap_name;
   dos::Error error;
   if (!write_swap_file(swap_name, error)) {
-    write_line("Unable to write the swap file " + swap_name);
+    write_line({"Unable to write the swap file ", swap_name});
     return static_cast<uint16_t>(kSwapFailedType | (error & 0xFF));
   }
   // The runner's memory is given up while the program runs; it comes back from disk.

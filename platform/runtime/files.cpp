@@ -206,9 +206,9 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 void write(std::string_view text) { dos::write_stdout(text); }
 
-void write_line(std::string_view text) {
+void write_line(std::initializer_list<std::string_view> pieces) {
   std::string out = "\r\n";
-  out += text;
+  for (std::string_view piece : pieces) out += piece;
   dos::write_stdout(out);
 }
 

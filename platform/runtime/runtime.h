@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -142,7 +143,9 @@ Text current_directory_text();
 
 // --- Console ---------------------------------------------------------------------------------
 void write(std::string_view text);               // to the screen, BEL rings
-void write_line(std::string_view text);          // CR LF, then the text
+// CR LF, then the pieces: a message is written as it goes, never formed as a text, so a
+// long name in it is no overflow.
+void write_line(std::initializer_list<std::string_view> pieces);
 void bell(int count = 1);
 // Waits up to `seconds` for a key; a key ends the wait and is consumed.
 void wait_key(int seconds);

@@ -57,6 +57,7 @@ TEST(WizardCommandLine, MessagesAndEarlyExits) {
   };
   const std::string missing_resp = "\a\a" + kCrLf + "The response file [] is missing" + kCrLf;
   const std::string no_header = "[OTHER]\r\nRUN COMM.EXE\r\nFILE LOGIN.SCR\r\n";
+  const std::string long_name(240, 'N');  // a message with it is longer than a text
   const Case cases[] = {
       {"[]", kIni, 19, kCrLf + "Unable to figure out program to run: missing ] "},
       {"[  ]", kIni, 19, kCrLf + "Unable to figure out program to run: missing ] "},
@@ -82,6 +83,10 @@ TEST(WizardCommandLine, MessagesAndEarlyExits) {
        kCrLf + "Using the RESP.TXT response file." + kCrLf},
       {"-Dmyletter -S", "[CONTROLLER]\r\n", 23,
        kCrLf + "Using the Dummy value: myletter" + kCrLf + missing_resp},
+      {"", "[CONTROLLER]\r\nRESP " + long_name + "\r\n", 23,
+       "\a\a" + kCrLf + "The response file [" + long_name + "] is missing" + kCrLf},
+      {"", "[CONTROLLER]\r\nRESP RESP.TXT\r\nFILE " + long_name + "\r\n", 23,
+       "\a" + kCrLf + "Unable to find the script file " + long_name + kCrLf},
       {"-ANOSUCH.TXT", kIni, 23,
        kCrLf + "Using the NOSUCH.TXT response file." + kCrLf + "\a\a" + kCrLf +
            "The response file [NOSUCH.TXT] is missing" + kCrLf},
