@@ -5,6 +5,7 @@
 #include "corvanda/remote/file_names.h"
 #include "corvanda/remote/message_box.h"
 #include "corvanda/remote/transfer_file.h"
+#include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
 #include "platform/dos/dos.h"
@@ -218,9 +219,13 @@ bool FileDialog(const std::string* spec, std::string& out, tk::Dialog& dialog) {
     std::string now;
     if (!CurrentDirectory(now)) {
       ErrorMessage("Error finding current Directory.");
-      dos::terminate(kExitNoCurrentDirectory);
+      // The program ends, but as closing it does: a changed document is asked about
+      // first, so no text is lost on the way out.
+      EndSession(kExitNoCurrentDirectory);
+      accepted = false;
+    } else {
+      out = ComposeDialogOutput(saved, now, s.DialogResult, g_transfer.GoFlag);
     }
-    out = ComposeDialogOutput(saved, now, s.DialogResult);
   }
   if (have_saved) {
     dos::set_current_drive(std::toupper(uint8_t(saved[0])) - 'A');

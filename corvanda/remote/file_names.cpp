@@ -19,11 +19,14 @@ bool IsIncompleteName(std::string_view name) {
 
 std::string ComposeDialogOutput(std::string_view saved_directory,
                                 std::string_view current_directory,
-                                std::string_view dialog_result) {
+                                std::string_view dialog_result, bool go) {
   if (current_directory == saved_directory) return std::string(dialog_result);
+  bool own_drive = dialog_result.size() >= 2 && dialog_result[1] == ':';
+  // A name typed with its drive names its file wherever the user went.
+  if (own_drive && !go) return std::string(dialog_result);
   std::string out(current_directory);
   if (out.empty() || out.back() != '\\') out += '\\';
-  if (dialog_result.size() >= 2 && dialog_result[1] == ':') return out;
+  if (own_drive) return out;
   return out + std::string(dialog_result);
 }
 

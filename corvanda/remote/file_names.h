@@ -17,9 +17,10 @@ bool IsIncompleteName(std::string_view name);
 
 // The name an accepted dialog produces, from where the user navigated: the dialog's
 // result as it is when the current directory did not change; otherwise the current
-// directory, one backslash, and the result (left out when it carries its own drive).
+// directory, one backslash, and the result. A result that carries its own drive is
+// left out after GO (the directory gone to is the answer) and stands alone after OK.
 std::string ComposeDialogOutput(std::string_view saved_directory,
                                 std::string_view current_directory,
-                                std::string_view dialog_result);
+                                std::string_view dialog_result, bool go);
 
 }  // namespace corvanda

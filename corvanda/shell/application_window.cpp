@@ -285,6 +285,12 @@ bool CloseAllDocuments(tk::Window app) {
   return all;
 }
 
+void EndSession(int status) {
+  if (!g_app.window || g_app.end_status != kExitNormal) return;  // already on its way
+  g_app.end_status = status;
+  tk::post_message(g_app.window, tk::Msg::Close);
+}
+
 int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
   switch (msg) {
     case tk::Msg::Create: {
@@ -346,6 +352,7 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
       g_app.closing = true;
       if (!CloseAllDocuments(wnd)) {
         g_app.closing = false;  // a document kept its text: the menu goes on
+        g_app.end_status = kExitNormal;
         return 0;
       }
       g_app.window_list_position = -1;

@@ -16,6 +16,7 @@ struct ApplicationState {
   bool alt_pressed = false;
   bool closing = false;
   int window_list_position = -1;   // the entry last chosen in the "Windows" dialog
+  int end_status = 0;              // the program's exit status once the session ends
 };
 ApplicationState& App();
 
@@ -27,6 +28,10 @@ tk::Window CreateApplicationWindow();
 // Closes every document window, each asking to save a changed text; false when one
 // stayed open because its text could not be saved.
 bool CloseAllDocuments(tk::Window app);
+// Ends the session as closing the application window does, each changed document
+// asked about first, and the program then with `status`. When a document stays open
+// because its text could not be saved, the session goes on instead.
+void EndSession(int status);
 
 // Rows of text on the screen now: the BIOS's count on EGA and VGA, else 25.
 int ScreenTextRows();

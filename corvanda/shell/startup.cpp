@@ -107,17 +107,14 @@ int ProgramEntry(const std::vector<std::string>& arguments, const std::string& p
   g_program.program_path = program_path;
   SetHomeDirectory(program_path);
   ResidentMode = ResidentServicePresent();
-  if (!ResidentMode) {
-    RunMenuSession();
-    return kExitNormal;
-  }
+  if (!ResidentMode) return RunMenuSession();
   MoveUnloadOverDosShell();
   dos::write_stdout("  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -\n");
   RegisterPopup(0x04, 0x0C);  // Ctrl and the "-" key; the answer does not matter
   return kExitNormal;
 }
 
-void RunMenuSession() {
+int RunMenuSession() {
   ProgramState& p = g_program;
   if (!tk::init_message_system()) {
     ErrorMessage(" Message system setup failed. ");
@@ -142,7 +139,9 @@ void RunMenuSession() {
   }
   while (tk::dispatch_message()) {
   }
+  int status = App().end_status;
   EndMenuSession();
+  return status;
 }
 
 void EndMenuSession() {

@@ -27,7 +27,8 @@ int ProgramEntry(const dos::ProgramArgs& args);
 // The same over the arguments as strings, the program's path in DOS form.
 int ProgramEntry(const std::vector<std::string>& arguments, const std::string& program_path);
 
-void RunMenuSession();
+// One session of the menu; answers the exit status it ended with.
+int RunMenuSession();
 void EndMenuSession();
 // Opens every normal file that matches the argument.
 void ExpandDocumentArguments(tk::Window app, const std::string& argument);

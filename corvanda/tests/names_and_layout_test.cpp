@@ -76,14 +76,21 @@ TEST(FileNames, IsIncompleteName) {
 }
 
 TEST(FileNames, DialogOutputFollowsNavigation) {
-  struct { const char* saved; const char* now; const char* result; const char* out; } cases[] = {
-      {"C:\\WORK", "C:\\WORK", "REPORT.TXT", "REPORT.TXT"},      // did not move
-      {"C:\\WORK", "C:\\DATA", "REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
-      {"C:\\WORK", "C:\\", "X.TXT", "C:\\X.TXT"},                // root: one backslash
-      {"C:\\WORK", "C:\\DATA", "C:\\DATA\\", "C:\\DATA\\"},      // GO: the directory gone to
-      {"C:\\WORK", "C:\\WORK", "C:\\WORK\\", "C:\\WORK\\"},      // GO without moving
+  struct {
+    const char *saved, *now, *result;
+    bool go;
+    const char* out;
+  } cases[] = {
+      {"C:\\WORK", "C:\\WORK", "REPORT.TXT", false, "REPORT.TXT"},      // did not move
+      {"C:\\WORK", "C:\\DATA", "REPORT.TXT", false, "C:\\DATA\\REPORT.TXT"},
+      {"C:\\WORK", "C:\\", "X.TXT", false, "C:\\X.TXT"},                // root: one backslash
+      {"C:\\WORK", "C:\\DATA", "C:\\X.TXT", false, "C:\\X.TXT"},      // OK: a name with its drive
+      {"C:\\WORK", "C:\\DATA", "C:\\DATA\\", true, "C:\\DATA\\"},      // GO: the directory gone to
+      {"C:\\WORK", "C:\\DATA", "C:\\DATA\\X.TXT", true, "C:\\DATA\\"},
+      {"C:\\WORK", "C:\\WORK", "C:\\WORK\\", true, "C:\\WORK\\"},      // GO without moving
   };
-  for (auto c : cases) EXPECT_EQ(ComposeDialogOutput(c.saved, c.now, c.result), c.out) << c.result;
+  for (auto c : cases)
+    EXPECT_EQ(ComposeDialogOutput(c.saved, c.now, c.result, c.go), c.out) << c.result;
 }
 
 TEST(MessageBoxLayout, Sizes) {

@@ -107,6 +107,8 @@ TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
       {"Alt+F o Alt+D Enter Alt+F \"REPORT.TXT\" Enter", "", "REPORT.TXT", "report"},
       // From DATA up to the root: C:\X.TXT.
       {"Alt+F o Alt+D Enter Alt+F \"X.TXT\" Enter", "DATA", "X.TXT", "ex"},
+      // Into DATA, then a name with its drive: that file, not the directory.
+      {"Alt+F o \"DATA\\\\\" Enter \"C:\\\\X.TXT\" Enter", "", "X.TXT", "ex"},
   };
   for (const Case& c : cases) {
     Drive d;
@@ -152,21 +154,41 @@ TEST(CorvandaFileDialog, GoGivesTheDirectory) {
 }
 
 TEST(CorvandaFileDialog, ACurrentDirectoryRemovedMeanwhileEndsTheMenuWith98) {
-  Drive d;
-  d.mkdir("WORK");
-  // The directory goes while the menu runs: from its DOS shell.
-  d.write("GONE.SH", "#!/bin/sh\nrm -rf '" + d.host("WORK") + "'\n");
-  std::filesystem::permissions(d.host("GONE.SH"), std::filesystem::perms::owner_all);
-  Machine m;
-  m.comspec = d.host("GONE.SH");
-  Result r = d.run("Alt+F s Alt+F o \"X.TXT\" Enter Snap Enter", {}, m, "WORK");
-  EXPECT_EQ(r.status, 98) << r.err;
-  EXPECT_FALSE(d.exists("WORK"));
-  const Screen* box = r.first_with("Error finding current Directory.");
-  ASSERT_NE(box, nullptr) << r.err;
-  EXPECT_TRUE(box->contains("Error"));
-  EXPECT_TRUE(box->contains("   OK   "));
-  EXPECT_EQ(r.events.back(), "exit 98");
+  // The directory goes while the menu runs (from its DOS shell); then a name is chosen.
+  const std::string gone = "Alt+F s Alt+F o \"X.TXT\" Enter ";
+  struct Case {
+    std::string keys;
+    const char* saved;  // C:\SAFE.TXT afterwards, nullptr for none
+  } cases[] = {
+      {gone + "Enter", nullptr},
+      // A changed document is asked about on the way out: No, then Yes into a
+      // directory that is there.
+      {"Alt+F n \"hello\" " + gone + "Enter n", nullptr},
+      {"Alt+F n \"hello\" " + gone + "Enter y \"C:\\\\\" Enter \"SAFE.TXT\" Enter", "hello"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.mkdir("WORK");
+    d.write("GONE.SH", "#!/bin/sh\nrm -rf '" + d.host("WORK") + "'\n");
+    std::filesystem::permissions(d.host("GONE.SH"), std::filesystem::perms::owner_all);
+    Machine m;
+    m.comspec = d.host("GONE.SH");
+    Result r = d.run(c.keys, {}, m, "WORK");
+    EXPECT_EQ(r.status, 98) << c.keys << r.err;
+    EXPECT_FALSE(d.exists("WORK"));
+    const Screen* box = r.first_with("Error finding current Directory.");
+    ASSERT_NE(box, nullptr) << c.keys << r.err;
+    EXPECT_TRUE(box->contains("Error") && box->contains("   OK   "));
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back(), "exit 98");
+    bool changed = c.keys.find("hello") != std::string::npos;
+    EXPECT_EQ(r.first_with("Text changed. Save it?") != nullptr, changed) << c.keys;
+    if (c.saved) {
+      EXPECT_EQ(d.read("SAFE.TXT"), c.saved) << c.keys;
+    } else {
+      EXPECT_FALSE(d.exists("SAFE.TXT")) << c.keys;
+    }
+  }
 }
 
 TEST(CorvandaFileDialog, ADriveThatCannotBeReadAsksRetryOrGiveUp) {
