@@ -105,8 +105,9 @@ void boot(const MachineConfig& config, ProgramKind kind) {
     std::string error;
     if (!screen::read_key_script(config.key_script, m.keyboard.script.steps, error)) fail_boot(error);
     m.keyboard.source = KeyboardState::Source::Script;
-  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && screen_program &&
-                                         config.display == DisplayKind::Headless)) {
+  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && screen_program)) {
+    // A screen shown nowhere (headless, however it came to be) has no keyboard: its
+    // run ends at the first key request rather than wait on keys typed blind.
     m.keyboard.source = KeyboardState::Source::Terminal;
   }
 

@@ -1,6 +1,9 @@
 // Key-script timing and the keyboard path, through the BIOS services of a headless
 // machine writing a screen log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -110,6 +113,25 @@ TEST(KeyboardNone, HeadlessWithoutScriptHasNoKeyboard) {
   EXPECT_FALSE(keyboard_is_script());
   EXPECT_EXIT(bios::read_key(), ExitedWithCode(125), "key script ended");
   reset();
+}
+
+// Also when the display became headless because standard output is no terminal, with
+// standard input one: nobody sees the screen, so the run must not wait on the terminal.
+TEST(KeyboardNone, AutoDisplayGoneHeadlessIgnoresATerminalOnInput) {
+  auto run = [] {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(3);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || dup2(slave, 0) < 0 || dup2(null, 1) < 0) _exit(3);
+    alarm(10);  // a run waiting on the terminal ends by the signal, not by 125
+    MachineConfig c = default_machine();
+    c.clock = ClockKind::Virtual;
+    c.display = DisplayKind::Auto;
+    boot(c, ProgramKind::Screen);
+    bios::read_key();
+  };
+  EXPECT_EXIT(run(), ExitedWithCode(125), "key script ended");
 }
 
 TEST_F(KeyboardTest, HooksSeeMakeCodeAndShiftFlagsAndMaySwallowKeys) {
