@@ -24,7 +24,7 @@ void set_text_changed(Window wnd, bool changed);
 
 bool insert_mode(Window wnd);
 void set_insert_mode(Window wnd, bool insert);
-// The cursor shape for insert (a block) or overwrite (a line).
+// The cursor shape for insert (a line at the bottom of the cell) or overwrite (a block).
 void show_insert_cursor(bool insert);
 bool word_wrap(Window wnd);
 void set_word_wrap(Window wnd, bool wrap);
