@@ -99,7 +99,7 @@ TEST(CorvandaDocuments, ASaveThatFailsKeepsTheOldFileAndTheWindow) {
   d.write("NOTES.TXT", "old\r\n");
   Machine m;
   m.full_disk_kb = 1;  // the new text does not fit
-  const std::string text(1500, 'x');
+  const std::string text(3000, 'x');  // well past the limit, in any shell's units
   // Save, then close: the question, Yes, and the save fails again.
   Result r = d.run("Home \"" + text + "\" Alt+V Alt+F4 Snap y Snap Enter", {"NOTES.TXT"}, m);
   EXPECT_EQ(r.status, 125) << "the menu goes on" << r.err;
