@@ -95,10 +95,10 @@ void take_step() {
   ScriptState& s = m.keyboard.script;
   screen::ScriptStep step = s.steps[s.next++];
   s.last_taken_us = clock::now_us();
-  if (step.kind == screen::ScriptStep::Kind::Snap) {
-    m.display->snap(m.screen);
-  } else {
-    deliver_input(step.event);
+  switch (step.kind) {
+    case screen::ScriptStep::Kind::Snap: m.display->snap(m.screen); break;
+    case screen::ScriptStep::Kind::Input: deliver_input(step.event); break;
+    case screen::ScriptStep::Kind::Idle: break;  // only its wait mattered
   }
 }
 

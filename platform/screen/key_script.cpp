@@ -65,7 +65,12 @@ class Parser {
         if (!token(std::string_view(text_).substr(start, i - start))) return false;
       }
     }
-    // A Wait after the last token has no key to delay: the script ends as it would without it.
+    // A Wait after the last token still passes before the script counts as ended, so
+    // a run can let time go by (a clock, long work) before its last key request.
+    if (pending_wait_ > 0) {
+      line_ = wait_line_;
+      add(ScriptStep::Kind::Idle, KeyPress{});
+    }
     return true;
   }
 
@@ -171,6 +176,7 @@ class Parser {
       uint64_t ms;
       if (!parse_number(args, ms)) return fail("\"" + std::string(tok) + "\": expected Wait(milliseconds)");
       pending_wait_ += ms;
+      wait_line_ = line_;
       return true;
     }
     for (std::string_view name : {"Click", "RightClick", "DoubleClick", "Press", "Drag", "Release"})
@@ -208,13 +214,14 @@ class Parser {
     uint8_t ch;
     if (!cp437_at(rest, len, ch)) return false;
     if (len != rest.size()) return fail("unknown key \"" + std::string(tok) + "\"");
+    // A letter names its key, in either case, as every key name does: X is the X key
+    // without Shift, and Shift+X or "X" gives the capital. Other characters bring the
+    // Shift they need ("?" is Shift+/, "Ctrl+_" is Ctrl+Shift+-).
+    if (ch >= 'A' && ch <= 'Z') ch = uint8_t(ch + 0x20);
     if (mods == 0) {
-      type_char(ch);  // a character alone types that character: "X" is the capital
+      type_char(ch);
       return true;
     }
-    // With prefixes a letter names its key (Alt+X has no Shift); other characters
-    // bring the Shift they need ("Ctrl+_" is Ctrl+Shift+-).
-    if (ch >= 'A' && ch <= 'Z') ch = uint8_t(ch + 0x20);
     KeyStroke k = key_for_char(ch);
     if (!k.key || (k.modifiers & kCtrl)) return fail("unknown key \"" + std::string(tok) + "\"");
     add(ScriptStep::Kind::Input, press(*k.key, mods | k.modifiers));
@@ -227,6 +234,7 @@ class Parser {
   std::string& error_;
   int line_ = 1;
   uint64_t pending_wait_ = 0;
+  int wait_line_ = 1;  // where the last Wait stands
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace screen {
 
 struct ScriptStep {
-  enum class Kind : uint8_t { Input, Snap };
+  // Idle: nothing is typed; only its wait passes (a Wait after the last token).
+  enum class Kind : uint8_t { Input, Snap, Idle };
   Kind kind = Kind::Input;
   InputEvent event;          // for Input
   uint64_t wait_ms = 0;      // Wait(ms) time before this step is due, after the previous one was taken

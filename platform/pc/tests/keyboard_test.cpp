@@ -97,6 +97,25 @@ TEST_F(KeyboardTest, TimedWaitRunsItsTimeOutOrTakesTheKey) {
   EXPECT_EXIT(wait_input(clock::now_us() + 1000), ExitedWithCode(125), "key script ended");
 }
 
+TEST_F(KeyboardTest, AWaitAfterTheLastKeyPassesBeforeTheScriptEnds) {
+  start("x Wait(3000)");
+  EXPECT_EQ(bios::read_key(), 0x2D78);
+  // Polling long work sees the script alive until the wait is over, then 5 s more.
+  while (clock::now_ms() < 3000) EXPECT_EQ(bios::peek_key(), std::nullopt);
+  EXPECT_EXIT(
+      {
+        while (!bios::peek_key()) {
+        }
+      },
+      ExitedWithCode(125), "key script ended");
+  // A wait with a deadline inside the last Wait runs out instead of ending the run.
+  start("x Wait(3000)");
+  bios::read_key();
+  EXPECT_EQ(wait_input(clock::now_us() + 1'000'000), std::nullopt);
+  EXPECT_EQ(clock::now_ms(), 1000u);
+  EXPECT_EXIT(bios::read_key(), ExitedWithCode(125), "key script ended");
+}
+
 TEST_F(KeyboardTest, WaitInputDeadlineEndsTheWaitBeforeADueStep) {
   start("Wait(1000) x");
   EXPECT_EQ(wait_input(300 * 1000), std::nullopt);

@@ -41,8 +41,8 @@ const TokenCase kTokens[] = {
     {"Shift+F11", 0x8700, 0x57, kLeftShift}, {"Ctrl+F11", 0x8900, 0x57, kCtrl},
     {"Alt+F11", 0x8B00, 0x57, kAlt},   {"f12", 0x8600, 0x58, 0},
     {"Alt+F12", 0x8C00, 0x58, kAlt},
-    // Characters alone type themselves; with prefixes they name their key.
-    {"x", 0x2D78, 0x2D, 0},            {"X", 0x2D58, 0x2D, kLeftShift},
+    // Letters name their key in either case; other characters type themselves.
+    {"x", 0x2D78, 0x2D, 0},            {"X", 0x2D78, 0x2D, 0},  // a key name in either case
     {"Alt+X", 0x2D00, 0x2D, kAlt},     {"alt+x", 0x2D00, 0x2D, kAlt},
     {"Shift+X", 0x2D58, 0x2D, kLeftShift}, {"Ctrl+X", 0x2D18, 0x2D, kCtrl},
     {"Alt+F", 0x2100, 0x21, kAlt},     {"Ctrl+Shift+F4", 0x6100, 0x3E, kCtrl | kLeftShift},
@@ -129,6 +129,7 @@ TEST(KeyScript, StepsCarryWaitsLinesSnapsAltAndMouse) {
       {K::Input, MouseEvent{A::Move, B::Left, 2, 2}, 0, 6},
       {K::Input, MouseEvent{A::Move, B::Left, 3, 2}, 0, 6},
       {K::Input, MouseEvent{A::Release, B::Left, 3, 2}, 0, 6},
+      {K::Idle, KeyPress{}, 500, 7},  // the last Wait still passes
   };
   ASSERT_EQ(steps.size(), std::size(want));
   for (size_t i = 0; i < steps.size(); ++i) {
