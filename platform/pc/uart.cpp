@@ -64,7 +64,9 @@ void drive_line(int irq) {
 }
 
 void install_direct(const MachineConfig& config) {
-  std::vector<uint16_t> bases;
+  // The four standard COM bases are always reached: the diagnostics and the setup's
+  // search probe them whatever the machine file lists.
+  std::vector<uint16_t> bases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
   for (const UartConfig& u : config.uarts) bases.push_back(u.base);
   for (uint16_t base : config.bios_com)
     if (base) bases.push_back(base);
