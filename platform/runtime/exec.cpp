@@ -73,6 +73,8 @@ bool write_swap_file(std::string& name, dos::Error& error) {
     if (error != dos::kFileExists) return false;
   }
   if (error != dos::kOk) return false;
+  // From here on a stop (SIGTERM, SIGHUP) removes the file, also a half-written one.
+  detail::set_remove_on_stop(name);
   size_t written = 0;
   error = dos::write(h, g_swap.memory, g_swap.size, written);
   if (error == dos::kOk && written != g_swap.size) error = dos::kDiskFull;
@@ -80,6 +82,7 @@ bool write_swap_file(std::string& name, dos::Error& error) {
   if (error == dos::kOk) error = closed;
   if (error != dos::kOk) {
     dos::remove(name);
+    detail::clear_remove_on_stop();
     return false;
   }
   return true;
@@ -173,7 +176,6 @@ uint16_t RunCommand(std::string_view command_line, bool swap) {
   }
   // The runner's memory is given up while the program runs; it comes back from disk.
   std::memset(g_swap.memory, 0, g_swap.size);
-  detail::set_remove_on_stop(swap_name);
   uint16_t exit_value = 0;
   dos::Error e = dos::exec(program, tail, exit_value);
   detail::clear_remove_on_stop();
