@@ -25,21 +25,27 @@ std::string ten_megabytes() {
   return text;
 }
 
+// The same size as one line with no line break.
+std::string one_long_line() { return std::string(10u << 20, 'a'); }
+
 // A full-screen document window with the cursor in the middle of the text: at the end
-// of a line (writing on) or inside it (the rest of the line moves right).
+// of a line (writing on) or inside it (the rest of the line moves right); or the text
+// is one line and the cursor in the middle of it.
+enum Place { kLineEnd, kMidLine, kLongLine };
 struct Document {
   tk::TestHost host{80, 25};
   tk::Window doc = nullptr;
-  explicit Document(bool mid_line) {
+  explicit Document(int64_t place) {
     tk::init_message_system(host);
     doc = tk::create_window(tk::WindowClass::EditBox, "big", 0, 0, 25, 80, nullptr, nullptr, nullptr,
                             tk::kVisible | tk::kHasBorder | tk::kHasTitleBar | tk::kMultiLine |
                                 tk::kVScrollBar);
     tk::set_focus(doc);
-    static const std::string text = ten_megabytes();
-    tk::set_edit_text(doc, text);
+    static const std::string text = ten_megabytes(), line = one_long_line();
+    tk::set_edit_text(doc, place == kLongLine ? line : text);
     tk::set_word_wrap(doc, false);
-    tk::set_cursor_position(doc, 100000, mid_line ? 10 : 200);
+    if (place == kLongLine) tk::set_cursor_position(doc, 1, 5 << 20);
+    else tk::set_cursor_position(doc, 100000, place == kMidLine ? 10 : 200);
     tk::dispatch_pending();
   }
   ~Document() { tk::end_message_system(); }
@@ -60,7 +66,7 @@ int changed_cells(const screen::TextScreen& s) {
 // Each round types one character (timed) and takes it back with BS (not timed), so
 // every measured key meets the same document.
 void BM_KeyToScreen10MB(benchmark::State& state) {
-  Document d(state.range(0) != 0);
+  Document d(state.range(0));
   int cells = 0;
   int64_t keys = 0;
   for (auto _ : state) {
@@ -75,7 +81,7 @@ void BM_KeyToScreen10MB(benchmark::State& state) {
   state.counters["changed_cells_per_key"] = benchmark::Counter(double(cells) / double(keys));
   state.counters["document_bytes"] = double(tk::edit_text_length(d.doc));
 }
-BENCHMARK(BM_KeyToScreen10MB)->ArgName("mid_line")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyToScreen10MB)->ArgName("place")->Arg(kLineEnd)->Arg(kMidLine)->Arg(kLongLine)->Unit(benchmark::kMicrosecond);
 
 // The same keystroke, then the terminal display sends the damage into a pty.
 void BM_KeyToTerminalBytes10MB(benchmark::State& state) {
@@ -99,7 +105,7 @@ void BM_KeyToTerminalBytes10MB(benchmark::State& state) {
     ::close(slave);
     return;
   }
-  Document d(state.range(0) != 0);
+  Document d(state.range(0));
   char buf[65536];
   auto drain = [&] {
     size_t total = 0;
@@ -127,6 +133,6 @@ void BM_KeyToTerminalBytes10MB(benchmark::State& state) {
   ::close(master);
   ::close(slave);
 }
-BENCHMARK(BM_KeyToTerminalBytes10MB)->ArgName("mid_line")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyToTerminalBytes10MB)->ArgName("place")->Arg(kLineEnd)->Arg(kMidLine)->Arg(kLongLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -66,36 +66,43 @@ bool multi(Window w) { return w->attrib & kMultiLine; }
 bool read_only(Window w) { return w->attrib & kReadOnly; }
 int limit_of(Window w) { return w->control ? state_of(*w->control).limit : 0; }
 
-size_t line_start(const EditData& d, size_t pos) {
-  while (pos > 0 && d.text.at(pos - 1) != '\n') --pos;
-  return pos;
-}
-
-size_t line_end(const EditData& d, size_t pos) {
-  size_t n = d.text.size();
-  while (pos < n && d.text.at(pos) != '\n') ++pos;
-  return pos;
-}
+// Lines may be megabytes long: these jump from line feed to line feed and from tab to
+// tab rather than stepping through every character.
+size_t line_start(const EditData& d, size_t pos) { return d.text.find_back(0, pos, '\n'); }
+size_t line_end(const EditData& d, size_t pos) { return d.text.find(pos, d.text.size(), '\n'); }
 
 int tab() { return std::max(g().tab_width, 1); }
 
 int display_col(const EditData& d, size_t start, size_t pos) {
   int col = 0;
-  for (size_t i = start; i < pos; ++i) col = d.text.at(i) == '\t' ? (col / tab() + 1) * tab() : col + 1;
+  for (size_t i = start; i < pos;) {
+    size_t t = d.text.find(i, pos, '\t');
+    col += int(t - i);
+    if (t == pos) break;
+    col = (col / tab() + 1) * tab();
+    i = t + 1;
+  }
   return col;
 }
 
-// The offset on the line starting at `start` nearest display column `col`.
-size_t offset_at_col(const EditData& d, size_t start, int col) {
+// The offset on the line starting at `start` nearest display column `col` (a tab
+// covering `col` gives its own offset); its display column in `at`.
+size_t offset_at_col(const EditData& d, size_t start, int col, int* at = nullptr) {
   size_t end = line_end(d, start);
   int c = 0;
   size_t i = start;
-  while (i < end) {
-    int next = d.text.at(i) == '\t' ? (c / tab() + 1) * tab() : c + 1;
+  while (i < end && c < col) {
+    size_t t = d.text.find(i, end, '\t');
+    if (c + int(t - i) >= col) { i += size_t(col - c); c = col; break; }
+    c += int(t - i);
+    i = t;
+    if (i == end) break;
+    int next = (c / tab() + 1) * tab();
     if (next > col) break;
     c = next;
     ++i;
   }
+  if (at) *at = c;
   return i;
 }
 
@@ -143,10 +150,10 @@ void paint_row(Window w, int row, size_t start) {
   uint8_t std_a = class_attr(w, kStd), sel_a = class_attr(w, kSelect);
   int width = c.width();
   size_t n = d.text.size();
-  size_t i = start;
-  int col = 0;
-  int x = 0;
   bool past_end = start > n || (row > 0 && start == n + 1);
+  int col = 0;
+  size_t i = past_end || d.left_col == 0 ? start : offset_at_col(d, start, d.left_col, &col);
+  int x = 0;
   while (!past_end && i < n && d.text.at(i) != '\n' && x < width) {
     char ch = d.text.at(i);
     int next = ch == '\t' ? (col / tab() + 1) * tab() : col + 1;
@@ -177,7 +184,7 @@ void paint_rows(Window w, int from, int to) {
         paint_row(w, row, off);
       }
     }
-    if (off != std::string::npos) {
+    if (row < to && off != std::string::npos) {
       size_t e = line_end(d, off);
       off = e < n ? e + 1 : std::string::npos;
     }

@@ -60,6 +60,36 @@ class GapBuffer {
     return n;
   }
 
+  // The first `ch` in [from, to), or `to` when there is none.
+  size_t find(size_t from, size_t to, char ch) const {
+    size_t gap = gap_end_ - gap_begin_;
+    if (from < gap_begin_) {
+      size_t end = std::min(to, gap_begin_);
+      if (const void* p = std::memchr(buf_.data() + from, ch, end - from))
+        return size_t(static_cast<const char*>(p) - buf_.data());
+      from = end;
+    }
+    if (from < to)
+      if (const void* p = std::memchr(buf_.data() + from + gap, ch, to - from))
+        return size_t(static_cast<const char*>(p) - buf_.data()) - gap;
+    return to;
+  }
+
+  // One past the last `ch` before `to` and at or after `from`, or `from` when there is none.
+  size_t find_back(size_t from, size_t to, char ch) const {
+    size_t gap = gap_end_ - gap_begin_;
+    if (to > gap_begin_) {
+      size_t begin = std::max(from, gap_begin_);
+      if (const void* p = memrchr(buf_.data() + begin + gap, ch, to - begin))
+        return size_t(static_cast<const char*>(p) - buf_.data()) - gap + 1;
+      to = begin;
+    }
+    if (from < to)
+      if (const void* p = memrchr(buf_.data() + from, ch, to - from))
+        return size_t(static_cast<const char*>(p) - buf_.data()) + 1;
+    return from;
+  }
+
   // The whole text as one piece (moves the gap to the end), for searching.
   std::string_view contiguous() {
     move_gap(size());

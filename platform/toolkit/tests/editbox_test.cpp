@@ -82,6 +82,44 @@ TEST_F(EditBoxTest, TabExpandsToTheNextStop) {
   run();
 }
 
+// Loaded text keeps its tabs: columns count them to the stop, also when the view
+// starts inside one.
+TEST_F(EditBoxTest, TabsInLoadedTextCountToTheStopWhenScrolledSideways) {
+  set_tab_width(8);
+  set_word_wrap(doc, false);
+  set_edit_text(doc, "a\tbcdefghijklmnopqrstuvwxyz0123\nx\t\t\tQ");
+  host.key(key::kEnd);
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(1, 38));
+    EXPECT_EQ(line(0), "lmnopqrstuvwxyz0123 ");
+    EXPECT_EQ(line(1), "      Q             ") << dump(host);
+    host.key(key::kDown);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(2, 26));
+    host.key(key::kUp);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(1, 38));  // the column kept across the tabs
+    host.key(key::kDown);
+    host.key(key::kLeft);
+    host.key(key::kUp);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(1, 25));
+    host.key(key::kDown);
+    host.key(key::kHome);
+    host.key(key::kRight);
+    host.key(key::kDown);  // no line below: stays
+    host.key(key::kUp);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(1, 2));  // the tab's own column: before it
+    EXPECT_EQ(line(0), "a       bcdefghijklm");
+  });
+  run();
+}
+
 TEST_F(EditBoxTest, CursorKeysMoveByWordLinePageAndDocument) {
   std::string text;
   for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + " of text\n";
