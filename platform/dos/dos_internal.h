@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ struct OpenFile {
   pid_t pipe_child = -1;           // "| command" device: the command reading our output
   bool time_pending = false;       // a date/time set on the handle, applied again at close
   uint16_t time = 0, date = 0;
+  // The host modification time the file had when it was opened, and its DOS form: a
+  // program that sets back exactly the date and time it read gets the host time back
+  // whole, not cut to DOS's two seconds.
+  bool opened_known = false;
+  struct timespec opened_mtime {};
+  uint16_t opened_time = 0, opened_date = 0;
 };
 
 struct State {

@@ -188,16 +188,33 @@ Error create_file(std::string_view path, uint8_t attributes, bool must_be_new, H
   return kOk;
 }
 
+// Remembers the file's host time as it was opened (see OpenFile::opened_mtime).
+void note_opened_time(OpenFile& f) {
+  struct stat st;
+  if (f.is_device || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  f.opened_known = true;
+  f.opened_mtime = st.st_mtim;
+  pack_time(st.st_mtime, f.opened_time, f.opened_date);
+}
+
+// Sets the modification time a DOS date and time stand for; the access time stays.
+int stamp_file_time(const OpenFile& f, uint16_t time, uint16_t date) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  if (f.opened_known && time == f.opened_time && date == f.opened_date) {
+    times[1] = f.opened_mtime;
+  } else {
+    times[1].tv_sec = unpack_time(time, date);
+    times[1].tv_nsec = 0;
+  }
+  return ::futimens(f.fd, times);
+}
+
 Error close_file(OpenFile& f) {
   Error result = kOk;
-  if (f.time_pending) {
-    // DOS stamps the time at close, so writes after setting it do not change it.
-    struct timespec times[2];
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = unpack_time(f.time, f.date);
-    times[1].tv_nsec = 0;
-    ::futimens(f.fd, times);
-  }
+  // DOS stamps the time at close, so writes after setting it do not change it.
+  if (f.time_pending) stamp_file_time(f, f.time, f.date);
   if (f.fd > 2 && ::close(f.fd) != 0 && errno == EIO) result = kWriteFault;
   if (f.pipe_child > 0) {
     int status = 0;
@@ -239,6 +256,7 @@ Error open(std::string_view path, Access access, Handle& out) {
   OpenFile f;
   f.fd = fd;
   f.access = access;
+  note_opened_time(f);
   if (Error e = new_handle(f, out)) {
     ::close(fd);
     return e;
@@ -337,11 +355,7 @@ Error set_file_time(Handle h, uint16_t time, uint16_t date) {
   OpenFile* f = file_of(h);
   if (!f) return kInvalidHandle;
   if (f->is_device) return kOk;
-  struct timespec times[2];
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = unpack_time(time, date);
-  times[1].tv_nsec = 0;
-  if (::futimens(f->fd, times) != 0) return errno_to_dos(errno);
+  if (stamp_file_time(*f, time, date) != 0) return errno_to_dos(errno);
   f->time_pending = true;
   f->time = time;
   f->date = date;

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <utime.h>
 
@@ -136,6 +137,49 @@ TEST_F(FilesTest, FileTimeInPackedLocalForm) {
   EXPECT_EQ(time, t2);
   EXPECT_EQ(date, d2);
   dos::close(h);
+}
+
+// A program that writes into a file and sets back the date and time it read keeps the
+// host's exact time; any other value is the DOS time it names.
+TEST_F(FilesTest, FileTimeReadBackRestoresExactHostTime) {
+  struct Case {
+    const char* what;
+    struct timespec mtime;
+    bool set_back;  // else a value one step (2 s) later
+  };
+  const Case cases[] = {
+      {"sub-second time set back", {1700000001, 123456789}, true},
+      {"time before 1980 set back", {86400 * 365, 5}, true},
+      {"another time", {1700000001, 123456789}, false},
+  };
+  for (const Case& c : cases) {
+    write_file("t.bin", "old");
+    struct timespec times[2] = {c.mtime, c.mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host("t.bin").c_str(), times, 0), 0);
+    dos::Handle h;
+    ASSERT_EQ(dos::open("C:\\T.BIN", Access::ReadWrite, h), dos::kOk);
+    uint16_t time = 0, date = 0;
+    ASSERT_EQ(dos::get_file_time(h, time, date), dos::kOk);
+    size_t n;
+    ASSERT_EQ(dos::write(h, "new", 3, n), dos::kOk);
+    if (!c.set_back) ++time;
+    ASSERT_EQ(dos::set_file_time(h, time, date), dos::kOk);
+    ASSERT_EQ(dos::close(h), dos::kOk);
+    struct stat st;
+    ASSERT_EQ(::stat(host("t.bin").c_str(), &st), 0);
+    if (c.set_back) {
+      EXPECT_EQ(st.st_mtim.tv_sec, c.mtime.tv_sec) << c.what;
+      EXPECT_EQ(st.st_mtim.tv_nsec, c.mtime.tv_nsec) << c.what;
+    } else {
+      EXPECT_EQ(st.st_mtim.tv_nsec, 0) << c.what;
+      ASSERT_EQ(dos::open("C:\\T.BIN", Access::Read, h), dos::kOk);
+      uint16_t t2 = 0, d2 = 0;
+      ASSERT_EQ(dos::get_file_time(h, t2, d2), dos::kOk);
+      EXPECT_EQ(t2, time) << c.what;
+      EXPECT_EQ(d2, date) << c.what;
+      dos::close(h);
+    }
+  }
 }
 
 TEST_F(FilesTest, RemoveAndRename) {
