@@ -621,6 +621,9 @@ bool run_dialog(Dialog& dialog, bool modal, WindowProc proc) {
     c.window = nullptr;
   }
   if (before && is_window(before)) set_focus(before);
+  // The caller may work on before the loop runs again: the screen shows what the
+  // dialog covered from now on.
+  if (g().repaint_needed) repaint_all();
   return accepted;
 }
 

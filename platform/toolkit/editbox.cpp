@@ -304,12 +304,12 @@ void type_char(Window w, char ch) {
   if (read_only(w)) { beep(); return; }
   bool whole = false;
   if (d.marked) { delete_block(w); whole = true; }
+  // Overwriting a character keeps the length, so a full field still takes it.
+  bool over = !d.insert && d.cursor < d.text.size() && d.text.at(d.cursor) != '\n';
   int limit = limit_of(w);
-  if (!multi(w) && limit && int(d.text.size()) >= limit) { beep(); refresh(w, whole, 0); return; }
+  if (!multi(w) && limit && !over && int(d.text.size()) >= limit) { beep(); refresh(w, whole, 0); return; }
   d.undo_merging = false;
-  if (!d.insert && d.cursor < d.text.size() && d.text.at(d.cursor) != '\n') {
-    d.text.erase(d.cursor, 1);
-  }
+  if (over) d.text.erase(d.cursor, 1);
   insert_at_cursor(w, std::string_view(&ch, 1));
   if (wrap_line(w)) whole = true;
   d.want_col = -1;

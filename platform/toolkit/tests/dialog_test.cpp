@@ -138,6 +138,23 @@ TEST_F(DialogTest, TypedTextAndChoicesAreReadableAfterOk) {
   EXPECT_EQ(80 - list_selection(d, ID_LEFT), 8);
 }
 
+// A full field refuses another character with the beep but is typed over in overwrite
+// mode; the closed dialog leaves nothing behind for the caller's next step.
+TEST_F(DialogTest, AFullFieldTakesTypingOverAndTheEndedDialogLeavesNoCells) {
+  set_text_limit(d, ID_NAME, 5);
+  host.type("ABCDEF");
+  host.key(key::kHome);
+  host.key(key::kIns);
+  host.type("XY");
+  host.key(key::kEnd);
+  host.type("Z");
+  host.key(alt_key('O'));
+  EXPECT_TRUE(run_dialog(d, true, nullptr));
+  EXPECT_EQ(control_text(d, ID_NAME), "XYCDE");
+  EXPECT_EQ(host.beeps, 2);
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << dump(host);
+}
+
 TEST_F(DialogTest, TypingReplacesTheFieldTextOnOpeningAfterARefillAndOnReturning) {
   set_control_text(d, ID_NAME, "*.*");
   // Enter in the field lists what it names and stays, as a file dialog does.
