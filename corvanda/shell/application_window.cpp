@@ -99,9 +99,10 @@ void SetDisplayControls() {
     tk::set_checked(d, ID_SNOWY, o.snow_check != 0);
 }
 
+// Made again for the window's attributes now: a status bar turned off goes away.
 void RecreateBars(tk::Window wnd) {
   tk::create_menu_bar(wnd);
-  if (tk::has_attribute(wnd, tk::kHasStatusBar)) tk::create_status_bar(wnd);
+  tk::create_status_bar(wnd);
 }
 
 void RunDisplayDialog(tk::Window app) {

@@ -107,6 +107,25 @@ TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
   }
 }
 
+TEST(CorvandaDisplay, StatusBarGoesAndComesWithItsCheckBox) {
+  // The status bar shows the clock on the last row; "~Status bar" off takes it away,
+  // on again brings it back.
+  struct Case {
+    const char* keys;
+    bool status_bar;
+  } cases[] = {
+      {"Alt+O d Alt+S Enter", false},
+      {"Alt+O d Alt+S Enter Alt+O d Alt+S Enter", true},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    Result r = d.run(c.keys);
+    ASSERT_FALSE(r.screens.empty()) << c.keys << r.err;
+    const std::string& last_row = r.last().rows.back();
+    EXPECT_EQ(last_row.find("00:00") != std::string::npos, c.status_bar) << c.keys << last_row;
+  }
+}
+
 TEST(CorvandaWindowMenu, EmptyWithoutDocuments) {
   Drive d;
   Result r = d.run("Alt+W");
