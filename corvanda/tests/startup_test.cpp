@@ -64,6 +64,31 @@ TEST(CorvandaCommandLine, DocumentsFromArguments) {
   }
 }
 
+TEST(CorvandaCommandLine, ChatInAnyCaseTakesTheWholeCommandLine) {
+  // The chat comes with its own issue and says so; the file after it is not opened.
+  for (const char* chat : {"chat", "Chat", "CHAT"}) {
+    Drive d;
+    d.write("NOTES.TXT", "notes\n");
+    Result r = d.run("", {chat, "NOTES.TXT"});
+    ASSERT_FALSE(r.screens.empty()) << chat << r.err;
+    EXPECT_TRUE(r.last().contains("The chat is not available yet.")) << chat;
+    EXPECT_EQ(r.first_with("NOTES.TXT"), nullptr) << chat;
+    EXPECT_EQ(r.first_with("notes"), nullptr) << chat;
+  }
+}
+
+TEST(CorvandaStartup, WithTheResidentServiceItInstallsAndEnds) {
+  Drive d;
+  Machine m;
+  m.popup_service = true;
+  m.screen_text = "C:\\>corvanda\n";
+  Result r = d.run("Alt+F4", {}, m);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -\n");
+  // No menu is shown by the installing run.
+  for (const Screen& s : r.screens) EXPECT_FALSE(s.contains("Duduvu Revide Vodi"));
+}
+
 TEST(CorvandaDosShell, ComesBackOnTheRowsOfTheOptions) {
   Drive d;
   std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
