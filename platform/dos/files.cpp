@@ -106,9 +106,10 @@ std::string trim(std::string_view s) {
 
 // A "| command" device: the configured command, through the shell, reads what is
 // written. Its first word must be found now, so a missing printer command is an error
-// at open and not lost output later.
+// at open and not lost output later. It can only be written: opened for reading and
+// writing (as creating PRN does) the handle writes, and reads are refused.
 Error open_pipe_device(const std::string& command, Access access, Handle& out) {
-  if (access != Access::Write) return kAccessDenied;
+  if (access == Access::Read) return kAccessDenied;
   std::string first = command.substr(0, command.find_first_of(" \t"));
   if (first.empty() || find_host_command(first).empty()) return kNotReady;
   int sv[2];

@@ -346,6 +346,16 @@ TEST_F(DevicesTest, PipeDeviceFeedsTheCommand) {
   ASSERT_EQ(dos::close(h), dos::kOk);  // waits for the command
   EXPECT_EQ(read_file("piped.out"), "page 1\f");
   EXPECT_EQ(dos::open("COM2", Access::Read, h), dos::kAccessDenied);
+
+  // Created (as a program prints to a file name) and saved as text, it takes the output.
+  ASSERT_EQ(dos::create("COM2", 0, h), dos::kOk);
+  ASSERT_EQ(dos::write(h, "page 2", 6, n), dos::kOk);
+  char c;
+  EXPECT_EQ(dos::read(h, &c, 1, n), dos::kAccessDenied);
+  ASSERT_EQ(dos::close(h), dos::kOk);
+  EXPECT_EQ(read_file("piped.out"), "page 2");
+  ASSERT_EQ(dos::save_text_file("C:\\COM2.TXT", "line\n"), dos::kOk);
+  EXPECT_EQ(read_file("piped.out"), "line\r\n");
 }
 
 TEST_F(DevicesTest, DevicesThatCannotOpenAreErrors) {
