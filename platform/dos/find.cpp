@@ -51,12 +51,9 @@ bool match_part(std::string_view pattern, std::string_view name) {
   return i >= name.size();
 }
 
-// A host name a DOS program can see and name again.
-bool listable(std::string_view name) {
-  for (unsigned char c : name)
-    if (c < 0x20 || c == '\\' || c == ':' || c == '*' || c == '?') return false;
-  return true;
-}
+// A host name a DOS program can see and name again: one a DOS path can carry, and
+// without the final dot that a path drops.
+bool listable(std::string_view name) { return valid_name(name) && name.back() != '.'; }
 
 }  // namespace
 

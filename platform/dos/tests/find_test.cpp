@@ -90,6 +90,21 @@ TEST_F(FindTest, AttributesSelectTheEntries) {
   for (const auto& c : cases) EXPECT_EQ(names(c.spec, c.attributes), c.names) << c.spec;
 }
 
+// A program opens what it lists: host names no DOS path can name are not listed.
+TEST_F(FindTest, ListsOnlyNamesThatOpen) {
+  mkdir("Odd");
+  for (const char* name : {"a<b.txt", "c>d.txt", "e|f.txt", "g\"h.txt", "end.", "del\x7F.txt",
+                           "tab\tx.txt", "back\\slash.txt", "col:on.txt", "ok+1.txt"})
+    write_file(std::string("Odd/") + name, "x");
+  std::vector<std::string> listed = names("C:\\ODD\\*.*", 0);
+  EXPECT_EQ(listed, std::vector<std::string>{"ok+1.txt"});
+  for (const std::string& name : listed) {
+    dos::Handle h;
+    EXPECT_EQ(dos::open("C:\\ODD\\" + name, dos::Access::Read, h), dos::kOk) << name;
+    dos::close(h);
+  }
+}
+
 TEST_F(FindTest, RelativeSpecsSearchTheCurrentDirectory) {
   ASSERT_EQ(dos::change_directory("C:\\SUB"), dos::kOk);
   EXPECT_EQ(names("*.TXT", 0), std::vector<std::string>{"x.txt"});
