@@ -122,7 +122,7 @@ void RunDisplayDialog(tk::Window app) {
   if (ControlIndex(d, ID_SNOWY, tk::WindowClass::CheckBox) >= 0)
     o.snow_check = tk::is_checked(d, ID_SNOWY);
   tk::refresh_video_state();
-  uint8_t mode = tk::video_mode();
+  uint8_t mode = bios::video_mode() & 0x7F;  // the BIOS mode: 7 and 2 have no colours
   if ((mode == 7 || mode == 2) && o.colour_scheme == kSchemeColour) o.colour_scheme = kSchemeMono;
   ApplyColourScheme();
 

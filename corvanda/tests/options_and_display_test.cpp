@@ -38,6 +38,25 @@ TEST(CorvandaOptions, SaveOptionsWritesTheRecord) {
   EXPECT_EQ(b.substr(34, 5), std::string("Lpt1\0", 5));
 }
 
+TEST(CorvandaDisplay, ColorOnAScreenWithoutColoursBecomesMono) {
+  struct Case {
+    const char* adapter;
+    int video_mode;
+    int scheme;  // at offset 15 after Display OK and Save options
+  } cases[] = {{"mda", 7, 1}, {"cga", 2, 1}, {"cga", 3, 0}, {"vga", 3, 0}};
+  for (const Case& c : cases) {
+    Drive d;
+    Machine m;
+    m.adapter = c.adapter;
+    m.video_mode = c.video_mode;
+    Result r = d.run("Alt+O d Enter Alt+O s Alt+F4", {}, m);
+    EXPECT_EQ(r.status, 0) << c.adapter << c.video_mode << r.err;
+    std::string b = d.read("MENU/Corvanda.cfg");
+    ASSERT_EQ(b.size(), 227u) << c.adapter << c.video_mode;
+    EXPECT_EQ(int(b[15]), c.scheme) << c.adapter << c.video_mode;
+  }
+}
+
 TEST(CorvandaOptions, FileIsReadOrDroppedByItsStamp) {
   struct Case {
     const char* name;
