@@ -147,11 +147,14 @@ Error open_device(const std::string& name, Access access, Handle& out) {
   int flags = access == Access::Read    ? O_RDONLY
               : access == Access::Write ? O_WRONLY | O_APPEND
                                         : O_RDWR | O_APPEND;
-  flags |= O_CLOEXEC | O_NOCTTY;
+  // Opened without waiting (a serial line without carrier, a FIFO nobody reads would
+  // hold the program forever), then used as a normal blocking file.
+  flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   // A printer file that is not there yet is made; nothing is ever made under /dev.
   if (access != Access::Read && where.rfind("/dev/", 0) != 0) flags |= O_CREAT;
   int fd = ::open(where.c_str(), flags, 0666);
   if (fd < 0) return errno == EACCES || errno == EPERM ? kAccessDenied : kNotReady;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   OpenFile f;
   f.fd = fd;
   f.access = access;

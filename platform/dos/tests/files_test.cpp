@@ -363,6 +363,8 @@ TEST_F(DevicesTest, DevicesThatCannotOpenAreErrors) {
   config_.devices["LPT2"] = host("nodir/printer.out");
   config_.devices["COM1"] = "/dev/no-such-serial-port";
   config_.devices["COM4"] = "| false";
+  config_.devices["LPT3"] = host("fifo");  // a FIFO that nobody reads: no wait for one
+  ASSERT_EQ(::mkfifo(host("fifo").c_str(), 0666), 0);
   boot();
   dos::Handle h;
   EXPECT_EQ(dos::open("LPT1", Access::Write, h), dos::kNotReady);
@@ -370,6 +372,17 @@ TEST_F(DevicesTest, DevicesThatCannotOpenAreErrors) {
   EXPECT_EQ(dos::open("LPT2", Access::Write, h), dos::kNotReady);
   EXPECT_EQ(dos::open("COM1", Access::Write, h), dos::kNotReady);
   EXPECT_EQ(dos::open("COM3", Access::Write, h), dos::kNotReady);  // not configured
+  EXPECT_EQ(dos::open("LPT3", Access::Write, h), dos::kNotReady);
+  int reader = ::open(host("fifo").c_str(), O_RDONLY | O_NONBLOCK);  // with a reader it prints
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(dos::open("LPT3", Access::Write, h), dos::kOk);
+  size_t n;
+  ASSERT_EQ(dos::write(h, "ok", 2, n), dos::kOk);
+  ASSERT_EQ(dos::close(h), dos::kOk);
+  char got[4] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 2);
+  EXPECT_EQ(std::string(got), "ok");
+  ::close(reader);
   EXPECT_FALSE(exists("nodir"));
   EXPECT_FALSE(std::filesystem::exists("/dev/no-such-serial-port"));
   // A command that fails: the close says so.
