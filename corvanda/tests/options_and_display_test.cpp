@@ -178,6 +178,17 @@ TEST(CorvandaWindowMenu, NineWindowsThenMoreWindows) {
   EXPECT_NE(s.attr(more_col + 2, more_row), s.attr(one_col + 4, one_row));
 }
 
+TEST(CorvandaWindowMenu, ChoosingAnEntryFocusesThatWindow) {
+  Drive d;
+  for (int i = 0; i < 3; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
+  // DOC1 is the first entry once DOC0 has the focus; chosen, it is focused and on top.
+  Result r = d.run("Alt+F6 Alt+W 1 Alt+W", {"C:\\DOCS\\*.TXT"});
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_TRUE(r.last().contains("\u221A3. DOC1.TXT"));  // checked: the focused window
+  EXPECT_TRUE(r.last().contains(" 1. DOC2.TXT"));
+  EXPECT_TRUE(r.last().contains(" 2. DOC0.TXT"));
+}
+
 TEST(CorvandaWindowMenu, WindowsDialogListsAllAndFocusesTheChoice) {
   Drive d;
   for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
