@@ -255,8 +255,10 @@ Error open(std::string_view path, Access access, Handle& out) {
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (access != Access::Read && !(st.st_mode & S_IWUSR)) return kAccessDenied;
   int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno_to_dos(errno);
+  // Without waiting, as a device opens: a FIFO on the drive must not hold the program.
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENXIO ? kAccessDenied : errno_to_dos(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   OpenFile f;
   f.fd = fd;
   f.access = access;

@@ -111,6 +111,20 @@ TEST_F(FilesTest, Attributes) {
   }
 }
 
+// A FIFO on the drive opens at once: for reading it is an empty file, for writing with
+// nobody reading it is refused.
+TEST_F(FilesTest, FifoOnTheDriveNeverWaits) {
+  ASSERT_EQ(::mkfifo(host("pipe").c_str(), 0666), 0);
+  dos::Handle h;
+  EXPECT_EQ(dos::open("C:\\PIPE", Access::Write, h), dos::kAccessDenied);
+  ASSERT_EQ(dos::open("C:\\PIPE", Access::Read, h), dos::kOk);
+  char c;
+  size_t n = 1;
+  EXPECT_EQ(dos::read(h, &c, 1, n), dos::kOk);
+  EXPECT_EQ(n, 0u);
+  dos::close(h);
+}
+
 TEST_F(FilesTest, FileTimeInPackedLocalForm) {
   write_file("t.txt", "x");
   // 1999-12-31 23:58:30 local time.
