@@ -104,6 +104,8 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+Error close_file(OpenFile& f);
+
 // A "| command" device: the configured command, through the shell, reads what is
 // written. Its first word must be found now, so a missing printer command is an error
 // at open and not lost output later. It can only be written: opened for reading and
@@ -131,7 +133,11 @@ Error open_pipe_device(const std::string& command, Access access, Handle& out) {
   f.access = Access::Write;
   f.is_device = true;
   f.pipe_child = pid;
-  return new_handle(f, out);
+  if (Error e = new_handle(f, out)) {
+    close_file(f);  // the command sees the end of its input and is waited for
+    return e;
+  }
+  return kOk;
 }
 
 Error open_device(const std::string& name, Access access, Handle& out) {
@@ -159,7 +165,11 @@ Error open_device(const std::string& name, Access access, Handle& out) {
   f.fd = fd;
   f.access = access;
   f.is_device = true;
-  return new_handle(f, out);
+  if (Error e = new_handle(f, out)) {
+    ::close(fd);
+    return e;
+  }
+  return kOk;
 }
 
 Error create_file(std::string_view path, uint8_t attributes, bool must_be_new, Handle& out) {

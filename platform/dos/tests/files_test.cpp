@@ -404,6 +404,26 @@ TEST_F(DevicesTest, DevicesThatCannotOpenAreErrors) {
   EXPECT_EQ(dos::close(h), dos::kWriteFault);
 }
 
+// With every handle in use, a device is refused without leaving a host file open.
+TEST_F(DevicesTest, NoHandleLeftLeaksNothing) {
+  config_.devices["LPT1"] = host("printer.out");
+  config_.devices["COM2"] = "| cat > " + host("piped.out");
+  boot();
+  auto open_fds = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator{});
+  };
+  write_file("f.txt", "");
+  std::vector<dos::Handle> handles;
+  dos::Handle h;
+  while (dos::open("C:\\F.TXT", Access::Read, h) == dos::kOk) handles.push_back(h);
+  auto before = open_fds();
+  for (const char* name : {"LPT1", "COM2", "NUL"})
+    EXPECT_EQ(dos::open(name, Access::Write, h), dos::kTooManyOpenFiles) << name;
+  EXPECT_EQ(open_fds(), before);
+  for (dos::Handle each : handles) dos::close(each);
+}
+
 TEST_F(DevicesTest, NulSwallowsAndReadsEmpty) {
   dos::Handle h;
   ASSERT_EQ(dos::open("NUL", Access::ReadWrite, h), dos::kOk);
