@@ -76,7 +76,9 @@ tk::Window CreateDocument(tk::Window app, const std::string& title, int col, int
                            nullptr, app, DocumentWindowProc, kDocumentAttributes);
 }
 
+// A pattern (GO in the open dialog gives one) names no file, even when it matches some.
 bool FileExists(const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) return false;
   dos::FindData found;
   return dos::find_first(name, 0, found) == dos::kOk;
 }

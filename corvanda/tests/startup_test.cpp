@@ -169,10 +169,13 @@ TEST(CorvandaFileDialog, GoGivesTheDirectory) {
   } cases[] = {
       {"Alt+F o Del Alt+G", "C:\\ is missing."},  // without navigating: the field emptied
       {"Alt+F o \"DATA\\\\\" Enter Alt+G", "C:\\DATA\\ is missing."},  // after
+      // The pattern from the name field is no file, though files match it.
+      {"Alt+F o Alt+G", "C:\\*.* is missing."},
   };
   for (const Case& c : cases) {
     Drive d;
     d.mkdir("DATA");
+    d.write("HERE.TXT", "here\n");
     Result r = d.run(c.keys);
     EXPECT_NE(r.first_with(c.shown), nullptr) << c.keys << r.err;
   }
