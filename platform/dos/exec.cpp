@@ -261,6 +261,17 @@ std::string translate_line(std::string_view line, bool batch, bool* one_program 
 // A batch file as a shell script: its lines translated one by one (ECHO OFF, REM and
 // labels dropped), ending where DOS ends a text file (Ctrl-Z).
 std::string batch_script(const std::string& host) {
+  // Batch files that call each other are translated into one script, so a batch file
+  // that calls itself must end somewhere: it fails at that depth instead.
+  static int depth = 0;
+  constexpr int kMaxDepth = 8;
+  if (depth >= kMaxDepth)
+    return "printf '%s\\n' " + shell_quote("batch files nested too deeply: " + host) +
+           " >&2; exit 1\n";
+  struct Nested {
+    Nested() { ++depth; }
+    ~Nested() { --depth; }
+  } nested;
   std::ifstream in(host, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -103,6 +103,12 @@ TEST_F(ExecTest, BatchFiles) {
   EXPECT_EQ(read_file("args.out"), "x$(id)\n\n" + host("Work") + "\n");
 }
 
+TEST_F(ExecTest, BatchFileCallingItselfFailsInsteadOfCrashing) {
+  write_file("Work/LOOP.BAT", "CALL C:\\WORK\\LOOP.BAT\r\n");
+  uint16_t value = run("C:\\WORK\\LOOP.BAT", "");
+  EXPECT_EQ(value, 1);
+}
+
 TEST_F(ExecTest, ChildrenGetHostFormsAndNoKeyboard) {
   ::setenv("QUENDAL_MACHINE", "/some/machine.ini", 1);
   ::setenv("QUENDAL_KEYS", "/some/keys.txt", 1);
