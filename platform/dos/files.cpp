@@ -608,12 +608,7 @@ Error TextFile::read_line(std::string& line, bool& end_of_file) {
 
 Error TextFile::write(std::string_view text) {
   if (handle_ < 0) return kInvalidHandle;
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
+  std::string out = crlf(text);
   if (out.empty()) return kOk;
   size_t written = 0;
   if (Error e = dos::write(handle_, out.data(), out.size(), written)) return e;
