@@ -173,6 +173,7 @@ void paint_row(Window w, int row, size_t start) {
 // The start offset of each visible row (npos past the end of the text).
 void paint_rows(Window w, int from, int to) {
   EditData& d = data(w);
+  to = std::min(to, client_rect(w).height() - 1);  // a window sized to its frame has none
   size_t off = d.top_offset;
   size_t n = d.text.size();
   for (int row = 0; row <= to; ++row) {
@@ -198,22 +199,33 @@ void update_cursor_place(Window w) {
   place_cursor(w, c.left + col, c.top + d.line - d.top_line);
 }
 
-void paint_all(Window w) {
-  paint_rows(w, 0, rows_of(w) - 1);
+// The scroll bars follow the cursor's line and the view's first column; drawn when
+// they moved or with `always`.
+void update_scroll_bars(Window w, bool always) {
   EditData& d = data(w);
+  bool moved = w->scroll_total != d.total_lines || w->scroll_pos != d.line || w->hscroll_pos != d.left_col;
   w->scroll_total = d.total_lines;
   w->scroll_pos = d.line;
   w->hscroll_total = 80;
   w->hscroll_pos = d.left_col;
-  if (multi(w)) draw_scroll_bars(w);
+  if (multi(w) && (always || moved)) draw_scroll_bars(w);
+}
+
+void paint_all(Window w) {
+  paint_rows(w, 0, rows_of(w) - 1);
+  update_scroll_bars(w, true);
   update_cursor_place(w);
 }
 
 // After a change or a move: redraw what is needed and tell the window the cursor moved.
 void refresh(Window w, bool whole, int row_only = -1) {
   if (scroll_to_cursor(w)) whole = true;
-  if (whole) paint_all(w);
-  else if (row_only >= 0) paint_rows(w, row_only, row_only);
+  if (whole) {
+    paint_all(w);
+  } else {
+    if (row_only >= 0) paint_rows(w, row_only, row_only);
+    update_scroll_bars(w, false);
+  }
   update_cursor_place(w);
   send_message(w, Msg::KeyboardCursor, w->cursor_col, w->cursor_row);
 }
@@ -245,6 +257,19 @@ void remember_deleted(EditData& d, size_t pos, std::string text, bool merge) {
   d.undo_merging = merge;
 }
 
+// After [from, to) holding `lines` line feeds was erased (the cursor not after it): the
+// first visible line moves with text taken from above it; cut into, it starts where the
+// cut did.
+void keep_top_after_erase(EditData& d, size_t from, size_t to, int lines) {
+  if (d.top_offset >= to) {
+    d.top_offset -= to - from;
+    d.top_line -= lines;
+  } else if (d.top_offset > from) {
+    d.top_offset = line_start(d, from);
+    d.top_line = line_of(d, d.top_offset);
+  }
+}
+
 void erase_range(Window w, size_t from, size_t to, bool merge) {
   EditData& d = data(w);
   if (to <= from) return;
@@ -255,13 +280,17 @@ void erase_range(Window w, size_t from, size_t to, bool merge) {
   d.total_lines -= lines;
   remember_deleted(d, from, std::move(gone), merge);
   d.changed = true;
-  if (d.top_offset > d.text.size()) { d.top_offset = 0; d.top_line = 0; }
+  keep_top_after_erase(d, from, to, lines);
 }
 
 void insert_at_cursor(Window w, std::string_view s) {
   EditData& d = data(w);
   d.text.insert(d.cursor, s);
   int lines = int(std::count(s.begin(), s.end(), '\n'));
+  if (d.cursor < d.top_offset) {  // text above the view pushes it down
+    d.top_offset += s.size();
+    d.top_line += lines;
+  }
   d.total_lines += lines;
   d.cursor += s.size();
   d.line += lines;
@@ -449,7 +478,9 @@ void reflow_paragraph(Window w) {
   out += line;
   set_cursor_offset(w, begin);
   d.text.erase(begin, end - begin);
-  d.total_lines -= int(std::count(para.begin(), para.end(), '\n'));
+  int lines = int(std::count(para.begin(), para.end(), '\n'));
+  d.total_lines -= lines;
+  keep_top_after_erase(d, begin, end, lines);
   insert_at_cursor(w, out);
   unmark(d);
   refresh(w, true);

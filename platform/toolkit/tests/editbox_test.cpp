@@ -258,6 +258,34 @@ TEST_F(EditBoxTest, ParagraphReflowFillsLinesToTheWidth) {
   EXPECT_EQ(edit_text(doc).substr(0, 12), "first para\n\n") << "a one-line paragraph stays";
 }
 
+// Text above the view changes (a paragraph reflowed from its start): the view keeps
+// showing the lines it claims, so the cursor's row holds the cursor's line.
+TEST_F(EditBoxTest, ChangesAboveTheViewKeepItsLinesInPlace) {
+  std::string para = "x\n";
+  for (int i = 0; i < 10; ++i) para += "yyyyyyyyyyyyyyyy\n";
+  set_edit_text(doc, para + "zzzz\n\nlast");
+  set_cursor_position(doc, 12, 1);
+  send_message(doc, Msg::Command, ID_PARAGRAPH);
+  settle();
+  EXPECT_EQ(pos(), std::make_pair(11, 5));
+  EXPECT_EQ(line(host.screen().cursor_row() - 3), "zzzz                ") << dump(host);
+
+}
+
+TEST_F(EditBoxTest, AWindowSizedToItsFrameKeepsTheTextOffIt) {
+  Window flat = create_window(WindowClass::EditBox, "flat", 30, 2, 2, 20, nullptr, nullptr, nullptr,
+                              kVisible | kHasBorder | kHasTitleBar | kMultiLine | kHScrollBar);
+  set_focus(flat);
+  settle();
+  std::string frame = cells(30, 3, 20);
+  host.type("some text");
+  phases.push_back([&] {
+    EXPECT_EQ(cells(30, 3, 20), frame);
+    EXPECT_EQ(edit_text(flat), "some text");
+  });
+  run();
+}
+
 class SearchTest : public EditBoxTest {};
 
 TEST_F(SearchTest, SearchMarksTheMatchFromTheCursorAndNextGoesOn) {

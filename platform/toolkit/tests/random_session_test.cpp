@@ -1,8 +1,10 @@
 // A long session of random keys and mouse actions over menus, documents and dialogs:
-// nothing may crash, the focus always names a live window, and once everything is
-// closed the screen is exactly what it was before (no stale cells anywhere).
+// nothing may crash, the focus always names a live window, after every step the screen
+// is what a full repaint draws (nothing stale, nothing where it does not belong), and
+// once everything is closed the screen is exactly what it was before.
 #include <random>
 
+#include "platform/toolkit/internal.h"
 #include "platform/toolkit/tests/fixture.h"
 
 namespace tk::testing {
@@ -82,9 +84,19 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                           key::kAltF6, key::kShiftRight, key::kShiftDown, key::kShiftDel,
                           key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r'};
   int steps = 0;
+  int first_mismatch = -1;
+  std::string mismatch;
   host.on_idle = [&] {
     Window f = focus_window();
     ASSERT_TRUE(f == nullptr || is_window(f));
+    std::vector<screen::Cell> shown = host.screen().cells();
+    std::string shown_text = dump(host);
+    relayout();
+    repaint_all();
+    if (first_mismatch < 0 && host.screen().cells() != shown) {
+      first_mismatch = steps;
+      mismatch = "shown:\n" + shown_text + "repainted:\n" + dump(host);
+    }
     if (++steps > 1500) return;
     int kind = int(rng() % 10);
     if (kind < 7) {
@@ -98,6 +110,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
     }
   };
   run();
+  EXPECT_EQ(first_mismatch, -1) << mismatch;
   // The session ends early only when the application itself was closed (its system menu).
   ASSERT_TRUE(steps > 1500 || !is_window(app)) << "the session stopped at step " << steps;
   host.starved = false;
@@ -112,7 +125,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
   EXPECT_EQ(stale, 0) << dump(host);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 2u, 3u, 4u, 35u, 38u));
 
 }  // namespace
 }  // namespace tk::testing
