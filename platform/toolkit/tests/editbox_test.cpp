@@ -272,6 +272,25 @@ TEST_F(EditBoxTest, ChangesAboveTheViewKeepItsLinesInPlace) {
 
 }
 
+TEST_F(EditBoxTest, TheScrollBarThumbFollowsTheCursorsLine) {
+  set_edit_text(doc, std::string(40, '\n'));
+  auto thumb_row = [&] {
+    for (int r = 4; r <= 9; ++r)  // the track, between the arrows
+      if (uint8_t(row(r)[23]) == 0xB2) return r;
+    return -1;
+  };
+  phases.push_back([&] {
+    EXPECT_EQ(thumb_row(), 4);
+    for (int i = 0; i < 40; ++i) host.key(key::kDown);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(thumb_row(), 9) << dump(host);
+    for (int i = 0; i < 20; ++i) host.key(key::kUp);
+  });
+  phases.push_back([&] { EXPECT_EQ(thumb_row(), 6); });
+  run();
+}
+
 TEST_F(EditBoxTest, AWindowSizedToItsFrameKeepsTheTextOffIt) {
   Window flat = create_window(WindowClass::EditBox, "flat", 30, 2, 2, 20, nullptr, nullptr, nullptr,
                               kVisible | kHasBorder | kHasTitleBar | kMultiLine | kHScrollBar);
