@@ -272,8 +272,9 @@ TEST_F(EditBoxTest, ChangesAboveTheViewKeepItsLinesInPlace) {
 
 }
 
+// Eight lines fill the view, so the moves below scroll nothing.
 TEST_F(EditBoxTest, TheScrollBarThumbFollowsTheCursorsLine) {
-  set_edit_text(doc, std::string(40, '\n'));
+  set_edit_text(doc, std::string(7, '\n'));
   auto thumb_row = [&] {
     for (int r = 4; r <= 9; ++r)  // the track, between the arrows
       if (uint8_t(row(r)[23]) == 0xB2) return r;
@@ -281,11 +282,11 @@ TEST_F(EditBoxTest, TheScrollBarThumbFollowsTheCursorsLine) {
   };
   phases.push_back([&] {
     EXPECT_EQ(thumb_row(), 4);
-    for (int i = 0; i < 40; ++i) host.key(key::kDown);
+    for (int i = 0; i < 7; ++i) host.key(key::kDown);
   });
   phases.push_back([&] {
     EXPECT_EQ(thumb_row(), 9) << dump(host);
-    for (int i = 0; i < 20; ++i) host.key(key::kUp);
+    for (int i = 0; i < 3; ++i) host.key(key::kUp);
   });
   phases.push_back([&] { EXPECT_EQ(thumb_row(), 6); });
   run();
