@@ -84,6 +84,9 @@ Error errno_to_dos(int err, Error missing = kFileNotFound);
 
 // The device a DOS path names (LPT1, PRN, NUL ...), upper case, or "".
 std::string device_name(std::string_view path);
+// What a device name opens, from the machine's devices: a host path, "| command", or
+// "" when it has nothing (PRN is LPT1 and AUX is COM1 unless given; NUL is /dev/null).
+std::string device_target(const std::string& name);
 
 // DOS packed date and time of a host time, and back (local time).
 void pack_time(time_t t, uint16_t& time, uint16_t& date);

@@ -4,7 +4,8 @@
 // A program file gets an argument vector made from the DOS command tail; no shell sees
 // it. Only when the program asked for the interpreter (COMSPEC, or a batch file) does
 // /bin/sh run, and then every word of the line reaches it quoted: the line's pipes and
-// redirections (| < > >>) keep their meaning, nothing else in it is shell syntax.
+// redirections (| < > >>) keep their meaning, nothing else in it is shell syntax, and a
+// redirection to a device name (PRN, LPT1, NUL ...) reaches the machine's device.
 // Batch files are plain command lists: each line as an interpreter line, %0-%9 their
 // parameters, ECHO and CALL as DOS has them, a few internal commands (CD, DEL, TYPE,
 // COPY ...) as their host counterparts; REM, labels and ECHO OFF are dropped. There is
@@ -180,12 +181,34 @@ size_t echo_at(std::string_view line, size_t pos) {
   return pos + 4;
 }
 
+// A redirection for the shell. A device name is the machine's device, as DOS opens it:
+// a host path is appended to, a "| command" takes the output through a pipe after the
+// command (`printer`), and a device with nothing behind it names a file that cannot be
+// made, so the shell refuses the line instead of writing a file called PRN.
+std::string redirection(const std::string& op, const std::string& word, bool batch,
+                        std::string& printer) {
+  std::string device = device_name(word);
+  if (device.empty()) return " " + op + " " + shell_word(translate_word(word), batch);
+  std::string where = device_target(device);
+  if (op != "<" && !where.empty() && where[0] == '|') {
+    printer = where.substr(1);
+    return "";
+  }
+  if (where.empty() || where[0] == '|') where = "/dev/null/" + device;
+  return " " + std::string(op == ">" ? ">>" : op) + " " + shell_quote(where);
+}
+
 // One DOS command line as a shell command line.
 std::string translate_line(std::string_view line, bool batch, bool* one_program = nullptr) {
   std::string out;
   bool operators = false, program = false;
   bool command_start = true;
-  bool redirect = false;
+  std::string pending_op;  // a redirection waiting for its target
+  std::string printer;     // a "| command" device the current command writes to
+  auto end_command = [&] {
+    if (!printer.empty()) out += " | /bin/sh -c " + shell_quote(printer) + " >/dev/null";
+    printer.clear();
+  };
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
@@ -197,13 +220,19 @@ std::string translate_line(std::string_view line, bool batch, bool* one_program 
       std::string op(1, c);
       if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') op = ">>";
       i += op.size();
-      out += " " + op + " ";
+      if (!pending_op.empty()) out += " " + pending_op;  // no target: the shell says so
+      pending_op.clear();
+      if (c == '|') {
+        end_command();
+        out += " | ";
+        command_start = true;
+      } else {
+        pending_op = op;
+      }
       operators = true;
-      command_start = c == '|';
-      redirect = c != '|';
       continue;
     }
-    if (command_start) {
+    if (command_start && pending_op.empty()) {
       if (size_t end = echo_at(line, i)) {
         // ECHO prints the rest of its line as it stands (up to a redirection), CR LF.
         size_t stop = line.find_first_of("<>|", end);
@@ -229,6 +258,11 @@ std::string translate_line(std::string_view line, bool batch, bool* one_program 
       }
       ++i;
     }
+    if (!pending_op.empty()) {
+      out += redirection(pending_op, word, batch, printer);
+      pending_op.clear();
+      continue;
+    }
     if (command_start) {
       if (!word.empty() && word[0] == '@') word.erase(0, 1);
       if (iequal(word, "CALL")) continue;  // the next word is the command
@@ -247,13 +281,10 @@ std::string translate_line(std::string_view line, bool batch, bool* one_program 
       }
       continue;
     }
-    if (redirect && iequal(word, "NUL")) {
-      out += "/dev/null";
-    } else {
-      out += " " + shell_word(translate_word(word), batch);
-    }
-    redirect = false;
+    out += " " + shell_word(translate_word(word), batch);
   }
+  if (!pending_op.empty()) out += " " + pending_op;
+  end_command();
   if (one_program) *one_program = program && !operators;
   return out;
 }

@@ -140,14 +140,21 @@ Error open_pipe_device(const std::string& command, Access access, Handle& out) {
   return kOk;
 }
 
-Error open_device(const std::string& name, Access access, Handle& out) {
+}  // namespace
+
+std::string device_target(const std::string& name) {
   State& s = state();
   auto target = s.devices.find(name);
   if (target == s.devices.end() && name == "PRN") target = s.devices.find("LPT1");
   if (target == s.devices.end() && name == "AUX") target = s.devices.find("COM1");
-  std::string where = target != s.devices.end() ? trim(target->second)
-                      : name == "NUL"           ? "/dev/null"
-                                                : "";
+  if (target != s.devices.end()) return trim(target->second);
+  return name == "NUL" ? "/dev/null" : "";
+}
+
+namespace {
+
+Error open_device(const std::string& name, Access access, Handle& out) {
+  std::string where = device_target(name);
   if (where.empty()) return kNotReady;
   if (where[0] == '|') return open_pipe_device(trim(where.substr(1)), access, out);
   int flags = access == Access::Read    ? O_RDONLY

@@ -78,6 +78,22 @@ TEST_F(ExecTest, InterpreterLinesRunThroughTheShell) {
   EXPECT_FALSE(exists("Work/pwned3"));
 }
 
+// Redirection to a device name goes to the machine's device, never to a file of that name.
+TEST_F(ExecTest, InterpreterRedirectionToDevices) {
+  config_.devices["LPT1"] = host("printer.out");
+  config_.devices["COM2"] = "| cat > " + host("piped.out");
+  boot();
+  ASSERT_EQ(dos::change_directory("C:\\WORK"), dos::kOk);
+  EXPECT_EQ(run("COMMAND.COM", "/C ECHO one> PRN"), 0);
+  EXPECT_EQ(run("COMMAND.COM", "/C ECHO two >lpt1:"), 0);
+  EXPECT_EQ(read_file("printer.out"), "one\r\ntwo \r\n");  // appended, as printing does
+  EXPECT_EQ(run("COMMAND.COM", "/C ECHO page> COM2"), 0);
+  EXPECT_EQ(read_file("piped.out"), "page\r\n");
+  EXPECT_NE(run("COMMAND.COM", "/C ECHO lost> COM3"), 0);  // nothing behind it
+  for (const char* name : {"PRN", "lpt1:", "COM2", "COM3"})
+    EXPECT_FALSE(exists(std::string("Work/") + name)) << name;
+}
+
 TEST_F(ExecTest, ComspecNamesTheInterpreter) {
   write_script("bin/mysh", "exit 9\n");
   ::setenv("SHELL", host("bin/mysh").c_str(), 1);
