@@ -73,8 +73,7 @@ bool drive_ready(char letter);
 
 // Resolves a path whose directories must all exist. kOk with `exists` telling whether
 // the last component exists; the errors DOS gives otherwise.
-Error resolve_file(std::string_view path, std::string& host, bool& exists,
-                   std::string* dos_dir_parts = nullptr);
+Error resolve_file(std::string_view path, std::string& host, bool& exists);
 
 std::string upper(std::string_view s);
 bool iequal(std::string_view a, std::string_view b);

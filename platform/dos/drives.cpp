@@ -192,8 +192,7 @@ Resolved resolve(const DosPath& path) {
   return r;
 }
 
-Error resolve_file(std::string_view path, std::string& host, bool& exists,
-                   std::string* dos_dir_parts) {
+Error resolve_file(std::string_view path, std::string& host, bool& exists) {
   DosPath p;
   if (Error e = parse_path(path, p)) return e;
   Resolved r = resolve(p);
@@ -207,7 +206,6 @@ Error resolve_file(std::string_view path, std::string& host, bool& exists,
   if (r.loop) return r.found + 1 == p.parts.size() ? kFileNotFound : kPathNotFound;
   host = r.host;
   exists = r.found == p.parts.size();
-  if (dos_dir_parts) *dos_dir_parts = std::string(1, p.drive);
   return kOk;
 }
 
