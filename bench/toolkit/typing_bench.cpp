@@ -1,6 +1,6 @@
 // Typing into a 10 MB document: the time from the key event to the finished screen
 // update, the cells that changed, and the bytes the terminal display sends for it
-// (rendered into a pseudo-terminal).
+// (rendered into a pseudo-terminal). And replacing every match of a word in it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -82,6 +82,29 @@ void BM_KeyToScreen10MB(benchmark::State& state) {
   state.counters["document_bytes"] = double(tk::edit_text_length(d.doc));
 }
 BENCHMARK(BM_KeyToScreen10MB)->ArgName("place")->Arg(kLineEnd)->Arg(kMidLine)->Arg(kLongLine)->Unit(benchmark::kMicrosecond);
+
+// Every "fox" (one a line, about 200 000) becomes "cat" and back, through the replace
+// dialog with its "replace every match" box checked.
+void BM_ReplaceAll10MB(benchmark::State& state) {
+  Document d(kLineEnd);
+  bool to_cat = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tk::set_cursor_position(d.doc, 1, 1);
+    d.host.type(to_cat ? "fox" : "cat");
+    d.host.key(tk::key::kTab);
+    d.host.type(to_cat ? "cat" : "fox");
+    d.host.key(tk::alt_key('E'));
+    d.host.key(tk::key::kEnter);
+    state.ResumeTiming();
+    tk::replace_text(d.doc);
+    to_cat = !to_cat;
+  }
+  std::string text = tk::edit_text(d.doc);
+  if (text.find(to_cat ? "cat" : "fox") != std::string::npos) state.SkipWithError("not every match was replaced");
+  state.counters["document_bytes"] = double(text.size());
+}
+BENCHMARK(BM_ReplaceAll10MB)->Unit(benchmark::kMillisecond);
 
 // The same keystroke, then the terminal display sends the damage into a pty.
 void BM_KeyToTerminalBytes10MB(benchmark::State& state) {

@@ -634,15 +634,18 @@ namespace {
 size_t find_from(Window w, size_t from) {
   EditData& d = data(w);
   if (g_search.text.empty()) return std::string::npos;
-  std::string_view all = d.text.contiguous();
-  if (from > all.size()) return std::string::npos;
-  if (g_search.match_case) return all.find(g_search.text, from);
-  auto it = std::search(all.begin() + long(from), all.end(), g_search.text.begin(), g_search.text.end(),
+  if (from > d.text.size()) return std::string::npos;
+  std::string_view rest = d.text.text_from(from);
+  if (g_search.match_case) {
+    size_t at = rest.find(g_search.text);
+    return at == std::string::npos ? at : from + at;
+  }
+  auto it = std::search(rest.begin(), rest.end(), g_search.text.begin(), g_search.text.end(),
                         [](char a, char b) {
                           return std::toupper(static_cast<unsigned char>(a)) ==
                                  std::toupper(static_cast<unsigned char>(b));
                         });
-  return it == all.end() ? std::string::npos : size_t(it - all.begin());
+  return it == rest.end() ? std::string::npos : from + size_t(it - rest.begin());
 }
 
 void show_match(Window w, size_t at) {
@@ -669,20 +672,23 @@ void run_search(Window w, size_t from) {
   }
   EditData& d = data(w);
   bool any = false;
+  // Replacing every match shows only the end result: a large text may hold millions.
   while (at != std::string::npos) {
     any = true;
-    show_match(w, at);
-    bool yes = g_search.replace_all || yes_no_box("Replace the text?");
-    if (!w->alive) return;
+    bool yes = true;
+    if (!g_search.replace_all) {
+      show_match(w, at);
+      yes = yes_no_box("Replace the text?");
+      if (!w->alive) return;
+      unmark(d);
+    }
     size_t next = at + 1;
     if (yes && !read_only(w)) {
-      delete_block(w);
+      erase_range(w, at, at + g_search.text.size(), false);
       set_cursor_offset(w, at);
       insert_at_cursor(w, g_search.replacement);
       next = at + g_search.replacement.size();
-      refresh(w, true);
-    } else {
-      unmark(d);
+      if (!g_search.replace_all) refresh(w, true);
     }
     at = find_from(w, next);
   }

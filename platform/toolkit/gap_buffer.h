@@ -90,10 +90,11 @@ class GapBuffer {
     return from;
   }
 
-  // The whole text as one piece (moves the gap to the end), for searching.
-  std::string_view contiguous() {
-    move_gap(size());
-    return std::string_view(buf_.data(), gap_begin_);
+  // The text from `pos` on as one piece, for searching: the gap moves to `pos`, so a
+  // search going on from near the last change moves little.
+  std::string_view text_from(size_t pos) {
+    move_gap(pos);
+    return std::string_view(buf_.data() + gap_end_, buf_.size() - gap_end_);
   }
 
  private:
