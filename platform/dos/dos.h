@@ -97,8 +97,10 @@ enum class Seek : uint8_t { Begin = 0, Current = 1, End = 2 };
 // Device names (LPT1-3, COM1-4, PRN, AUX, NUL) open the machine file's devices, as DOS
 // finds them: in any directory, with or without a colon or an extension. A path device
 // is appended to (made if missing, except under /dev); "| command" runs the configured
-// command through the shell with the output on its standard input (write only; a
-// command that is not there is kNotReady at open, one that fails kWriteFault at close).
+// command through the shell with the output on its standard input (written only, also
+// when opened or created for reading and writing; a command that is not there is
+// kNotReady at open, one that fails kWriteFault at close). Devices and FIFOs open
+// without waiting: one with nobody at the other end is not ready.
 // A device that cannot be opened or is not configured: kNotReady (kAccessDenied when
 // permission is missing). NUL is /dev/null unless configured.
 Error open(std::string_view path, Access access, Handle& out);
