@@ -100,7 +100,8 @@ enum class Seek : uint8_t { Begin = 0, Current = 1, End = 2 };
 // command through the shell with the output on its standard input (written only, also
 // when opened or created for reading and writing; a command that is not there is
 // kNotReady at open, one that fails kWriteFault at close). Devices and FIFOs open
-// without waiting: one with nobody at the other end is not ready.
+// without waiting: with nobody at the other end a device is kNotReady, a FIFO on a
+// drive kAccessDenied for writing and empty for reading.
 // A device that cannot be opened or is not configured: kNotReady (kAccessDenied when
 // permission is missing). NUL is /dev/null unless configured.
 Error open(std::string_view path, Access access, Handle& out);
