@@ -73,6 +73,7 @@ int16_t scroll_click_at(Window w, int col, int row) {
       int thumb = w->scroll_total > 1
                       ? int(int64_t(w->scroll_pos) * (track - 1) / std::max(w->scroll_total - 1, 1))
                       : 0;
+      if (row - (r.top + 2) == thumb) return 1;  // the thumb itself is no page
       k = row - (r.top + 2) < thumb ? key::kPgUp : key::kPgDn;
     }
     send_message(w, Msg::Keyboard, k, 0);

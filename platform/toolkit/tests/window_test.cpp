@@ -222,7 +222,10 @@ TEST_F(WindowTest, ScrollBarClicksScrollAList) {
     EXPECT_EQ(list_selection(list), 5);
     EXPECT_EQ(top_line(list), 2);
     EXPECT_EQ(cells(r.left + 1, r.top + 1, 7), "entry 2");
+    EXPECT_EQ(uint8_t(row(r.top + 2)[size_t(r.right)]), 0xB2);
+    host.click(r.right, r.top + 2);  // on the thumb: nothing moves
   });
+  phases.push_back([&] { EXPECT_EQ(list_selection(list), 5); });
   run();
 }
 
