@@ -135,7 +135,9 @@ void mouse_event(const screen::MouseEvent& m) {
     if (s.dragging && !s.drag_by_keys && s.left_down) {
       Window w = s.dragging;
       int dx = m.col - s.drag_col, dy = m.row - s.drag_row;
-      if (s.drag == DragMode::Move)
+      if (s.drag == DragMode::Thumb)
+        drag_thumb(w, m.row);
+      else if (s.drag == DragMode::Move)
         send_message(w, Msg::Move, s.drag_start.left + dx, s.drag_start.top + dy);
       else
         send_message(w, Msg::Size, s.drag_start.right + dx, s.drag_start.bottom + dy);

@@ -101,7 +101,7 @@ struct Owner {
   bool shadow = false;
 };
 
-enum class DragMode : uint8_t { None, Move, Size };
+enum class DragMode : uint8_t { None, Move, Size, Thumb };
 
 struct Globals {
   Host* host = nullptr;
@@ -241,6 +241,8 @@ void reset_edit_state();  // the clipboard and the last search
 void enter_control(Window control);
 
 int16_t scroll_click_at(Window wnd, int col, int row);
+// The vertical scroll bar's thumb dragged to a screen row: the window moves to match.
+void drag_thumb(Window wnd, int row);
 
 // Icons of minimised windows.
 void arrange_icons(Window parent);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/toolkit/commands.h"
+#include "platform/toolkit/editbox.h"
 #include "platform/toolkit/internal.h"
 
 namespace tk {
@@ -73,7 +74,10 @@ int16_t scroll_click_at(Window w, int col, int row) {
       int thumb = w->scroll_total > 1
                       ? int(int64_t(w->scroll_pos) * (track - 1) / std::max(w->scroll_total - 1, 1))
                       : 0;
-      if (row - (r.top + 2) == thumb) return 1;  // the thumb itself is no page
+      if (row - (r.top + 2) == thumb) {  // the thumb itself is dragged, not a page
+        start_drag(w, DragMode::Thumb, false, col, row);
+        return 1;
+      }
       k = row - (r.top + 2) < thumb ? key::kPgUp : key::kPgDn;
     }
     send_message(w, Msg::Keyboard, k, 0);
@@ -87,6 +91,23 @@ int16_t scroll_click_at(Window w, int col, int row) {
   return 0;
 }
 
+
+void drag_thumb(Window w, int row) {
+  Rect r = w->rect;
+  int track = r.height() - 4, total = w->scroll_total;
+  if (track < 2 || total < 2) return;
+  int cell = std::clamp(row - (r.top + 2), 0, track - 1);
+  // The first position whose thumb is drawn in that cell.
+  int pos = int((int64_t(cell) * (total - 1) + track - 2) / (track - 1));
+  if (pos == w->scroll_pos) return;
+  if (w->cls == WindowClass::EditBox) {
+    set_cursor_position(w, pos + 1, current_column(w));
+    return;
+  }
+  // Lists and text boxes move a line a key, telling their dialog as they go.
+  KeyCode k = pos > w->scroll_pos ? key::kDown : key::kUp;
+  for (int n = std::abs(pos - w->scroll_pos); n > 0; --n) send_message(w, Msg::Keyboard, k, 0);
+}
 
 void arrange_icons(Window parent) {
   Rect area = parent ? client_rect(parent) : Rect{0, 0, screen_cols() - 1, screen_rows() - 1};

@@ -292,6 +292,25 @@ TEST_F(EditBoxTest, TheScrollBarThumbFollowsTheCursorsLine) {
   run();
 }
 
+TEST_F(EditBoxTest, DraggingTheThumbMovesThroughTheDocument) {
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\n";
+  set_edit_text(doc, text);
+  host.press(23, 4);  // the thumb, at the top of the track (rows 4 to 9)
+  host.drag(23, 9);
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(101, 1));
+    host.drag(23, 6);
+    host.release(23, 6);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(pos(), std::make_pair(41, 1));
+    EXPECT_EQ(uint8_t(row(6)[23]), 0xB2);
+    EXPECT_EQ(line(host.screen().cursor_row() - 3), "line 41             ");
+  });
+  run();
+}
+
 TEST_F(EditBoxTest, AWindowSizedToItsFrameKeepsTheTextOffIt) {
   Window flat = create_window(WindowClass::EditBox, "flat", 30, 2, 2, 20, nullptr, nullptr, nullptr,
                               kVisible | kHasBorder | kHasTitleBar | kMultiLine | kHScrollBar);

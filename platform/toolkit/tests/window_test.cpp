@@ -229,6 +229,29 @@ TEST_F(WindowTest, ScrollBarClicksScrollAList) {
   run();
 }
 
+TEST_F(WindowTest, DraggingTheThumbMovesTheListWithIt) {
+  Window list = create_window(WindowClass::ListBox, nullptr, 10, 5, 12, 20, nullptr, app, nullptr,
+                              kVisible | kHasBorder | kVScrollBar);
+  for (int i = 0; i < 30; ++i) add_text_line(list, "entry " + std::to_string(i));
+  set_focus(list);
+  set_list_selection(list, 0);
+  Rect r = window_rect(list);  // the track: rows top+2 to bottom-2, eight cells
+  host.press(r.right, r.top + 2);
+  host.drag(r.right, r.bottom - 2);
+  phases.push_back([&] {
+    EXPECT_EQ(list_selection(list), 29);
+    host.drag(r.right, r.top + 5);
+    host.release(r.right, r.top + 5);
+  });
+  phases.push_back([&] {
+    EXPECT_EQ(list_selection(list), 13);  // the first entry whose thumb is in the fourth cell
+    EXPECT_EQ(uint8_t(row(r.top + 5)[size_t(r.right)]), 0xB2);
+    host.drag(r.right, r.top + 2);  // the button is up: nothing follows
+  });
+  phases.push_back([&] { EXPECT_EQ(list_selection(list), 13); });
+  run();
+}
+
 TEST_F(WindowTest, StatusTextShowsOnTheStatusBar) {
   send_message(app, Msg::AddStatus, text_param("Line:   1  Column:  1"));
   phases.push_back([&] {
