@@ -206,7 +206,7 @@ void update_scroll_bars(Window w, bool always) {
   bool moved = w->scroll_total != d.total_lines || w->scroll_pos != d.line || w->hscroll_pos != d.left_col;
   w->scroll_total = d.total_lines;
   w->scroll_pos = d.line;
-  w->hscroll_total = 80;
+  w->hscroll_total = std::max(80, d.left_col + 1);  // the thumb stays on a view far right
   w->hscroll_pos = d.left_col;
   if (multi(w) && (always || moved)) draw_scroll_bars(w);
 }

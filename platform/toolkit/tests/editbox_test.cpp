@@ -311,6 +311,19 @@ TEST_F(EditBoxTest, DraggingTheThumbMovesThroughTheDocument) {
   run();
 }
 
+TEST_F(EditBoxTest, TheHorizontalThumbShowsAViewFarRight) {
+  Window wide = create_window(WindowClass::EditBox, "wide", 30, 2, 6, 30, nullptr, nullptr, nullptr,
+                              kVisible | kHasBorder | kHasTitleBar | kMultiLine | kHScrollBar);
+  set_focus(wide);
+  set_word_wrap(wide, false);
+  set_edit_text(wide, std::string(300, 'a'));
+  host.key(key::kEnd);
+  phases.push_back([&] {
+    EXPECT_EQ(uint8_t(row(7)[size_t(30 + 27)]), 0xB2) << "at the right end of the track";
+  });
+  run();
+}
+
 TEST_F(EditBoxTest, AWindowSizedToItsFrameKeepsTheTextOffIt) {
   Window flat = create_window(WindowClass::EditBox, "flat", 30, 2, 2, 20, nullptr, nullptr, nullptr,
                               kVisible | kHasBorder | kHasTitleBar | kMultiLine | kHScrollBar);
