@@ -87,14 +87,15 @@ BENCHMARK(BM_KeyToScreen10MB)->ArgName("place")->Arg(kLineEnd)->Arg(kMidLine)->A
 // dialog with its "replace every match" box checked.
 void BM_ReplaceAll10MB(benchmark::State& state) {
   Document d(kLineEnd);
-  bool to_cat = true;
+  bool to_cat = true, first = true;
   for (auto _ : state) {
     state.PauseTiming();
     tk::set_cursor_position(d.doc, 1, 1);
     d.host.type(to_cat ? "fox" : "cat");
     d.host.key(tk::key::kTab);
     d.host.type(to_cat ? "cat" : "fox");
-    d.host.key(tk::alt_key('E'));
+    if (first) d.host.key(tk::alt_key('E'));  // the box stays checked from then on
+    first = false;
     d.host.key(tk::key::kEnter);
     state.ResumeTiming();
     tk::replace_text(d.doc);
