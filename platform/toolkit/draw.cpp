@@ -270,7 +270,6 @@ void beep() { host().beep(); }
 int screen_rows() { return host().screen().rows(); }
 int screen_cols() { return host().screen().cols(); }
 pc::AdapterKind adapter() { return host().adapter(); }
-uint8_t video_mode() { return host().screen().cols() == 40 ? 1 : 3; }
 
 void refresh_video_state() { relayout(); }
 

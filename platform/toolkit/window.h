@@ -188,13 +188,12 @@ void beep();
 int screen_rows();
 int screen_cols();
 pc::AdapterKind adapter();
-// 25, 43 or 50 rows on EGA and VGA (50 only VGA); nothing on CGA and MDA. The cursor
+// 25, 43 or 50 rows on EGA and VGA; nothing on CGA and MDA. The cursor
 // is saved and restored, everything redrawn. False when nothing changed; when the
 // display cannot show the rows, the screen stays and a message box says so.
 bool set_screen_rows(int rows);
 // Re-reads the adapter, video mode and rows.
 void refresh_video_state();
-uint8_t video_mode();
 
 // The text cursor (position and shape) on a stack; the message system starts with the
 // cursor it found there. swap_cursor_stack exchanges the two newest entries;
