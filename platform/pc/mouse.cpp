@@ -11,20 +11,30 @@ void mouse_event(const screen::MouseEvent& event) {
   MouseState& s = machine().mouse;
   s.col = event.col;
   s.row = event.row;
-  int index = event.button == screen::MouseEvent::Button::Right ? 1 : 0;
-  uint16_t bit = uint16_t(1 << index);
-  if (event.button == screen::MouseEvent::Button::None) return;
-  MouseButtonCounts& c = s.counts[size_t(index)];
-  if (event.action == screen::MouseEvent::Action::Press) {
-    s.buttons |= bit;
-    ++c.presses;
-    c.press_col = event.col;
-    c.press_row = event.row;
-  } else if (event.action == screen::MouseEvent::Action::Release) {
-    s.buttons &= uint16_t(~bit);
-    ++c.releases;
-    c.release_col = event.col;
-    c.release_row = event.row;
+  using Action = screen::MouseEvent::Action;
+  using Button = screen::MouseEvent::Button;
+  if (event.action == Action::Move) return;
+  // A release that names no button (the terminal's old mouse reports) releases every
+  // button held.
+  for (int index = 0; index < 2; ++index) {
+    Button button = index == 0 ? Button::Left : Button::Right;
+    uint16_t bit = uint16_t(1 << index);
+    bool named = event.button == button;
+    bool held_release = event.action == Action::Release && event.button == Button::None &&
+                        (s.buttons & bit);
+    if (!named && !held_release) continue;
+    MouseButtonCounts& c = s.counts[size_t(index)];
+    if (event.action == Action::Press) {
+      s.buttons |= bit;
+      ++c.presses;
+      c.press_col = event.col;
+      c.press_row = event.row;
+    } else {
+      s.buttons &= uint16_t(~bit);
+      ++c.releases;
+      c.release_col = event.col;
+      c.release_row = event.row;
+    }
   }
 }
 

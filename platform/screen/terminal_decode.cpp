@@ -130,9 +130,8 @@ R sgr_mouse(const Csi& csi, InputEvent& event) {
 }
 
 // CSI M b x y, each byte 32 more than the value; positions from 1. A release does not
-// say which button: the one pressed last.
+// say which button: it comes without one, and releases whatever is held.
 R x10_mouse(uint8_t b, uint8_t x, uint8_t y, InputEvent& event) {
-  static MouseEvent::Button last_pressed = MouseEvent::Button::Left;
   using A = MouseEvent::Action;
   using B = MouseEvent::Button;
   if (b < 32 || x < 33 || y < 33) return R::Ignored;
@@ -144,12 +143,11 @@ R x10_mouse(uint8_t b, uint8_t x, uint8_t y, InputEvent& event) {
     if ((code & 3) == 3) m.button = B::None;
   } else if ((code & 3) == 3) {
     m.action = A::Release;
-    m.button = last_pressed;
+    m.button = B::None;
   } else if (button == B::None) {
     return R::Ignored;  // middle button
   } else {
     m.action = A::Press;
-    last_pressed = button;
   }
   event = m;
   return R::Match;

@@ -11,6 +11,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/mouse.h"
 #include "platform/pc/ports.h"
 #include "test_support.h"
@@ -233,6 +234,18 @@ TEST_F(KeyboardTest, MouseTokensReachWaitInputAndTheDriver) {
   r.ax = 0x0003;
   interrupts::call(0x33, r);
   EXPECT_EQ((std::vector<int>{r.cx, r.dx}), (std::vector<int>{40, 56})) << "in pixels, 8 per cell";
+}
+
+TEST_F(KeyboardTest, AReleaseNamingNoButtonReleasesWhatIsHeld) {
+  start("");
+  using screen::MouseEvent;
+  deliver_input(MouseEvent{MouseEvent::Action::Press, MouseEvent::Button::Right, 2, 3});
+  EXPECT_EQ(mouse::state().buttons, 2);
+  deliver_input(MouseEvent{MouseEvent::Action::Release, MouseEvent::Button::None, 4, 5});
+  EXPECT_EQ(mouse::state().buttons, 0);
+  mouse::PressInfo r = mouse::releases(1);
+  EXPECT_EQ((std::vector<int>{r.count, r.col, r.row}), (std::vector<int>{1, 4, 5}));
+  EXPECT_EQ(mouse::releases(0).count, 0) << "the left button was not held";
 }
 
 // After going resident: the script's hot key reaches the hook, which pops up over

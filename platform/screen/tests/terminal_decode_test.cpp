@@ -178,9 +178,9 @@ TEST(TerminalDecode, SgrMouseInCellsFromZero) {
   // The old X10 form, from terminals without SGR reports.
   const std::pair<const char*, MouseEvent> x10[] = {
       {"\x1b[M !!", {A::Press, B::Left, 0, 0}},
-      {"\x1b[M#*%", {A::Release, B::Left, 9, 4}},
+      {"\x1b[M#*%", {A::Release, B::None, 9, 4}},  // a release names no button
       {"\x1b[M\"p9", {A::Press, B::Right, 79, 24}},
-      {"\x1b[M#p9", {A::Release, B::Right, 79, 24}},
+      {"\x1b[M#p9", {A::Release, B::None, 79, 24}},
       {"\x1b[M@#$", {A::Move, B::Left, 2, 3}},
   };
   for (auto [bytes, want] : x10) {
