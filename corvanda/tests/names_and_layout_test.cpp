@@ -1,8 +1,7 @@
-// The pure rules of the menu: option bytes, dialog names, box layout.
+// The pure rules of the menu: option bytes, dialog names.
 #include <gtest/gtest.h>
 
 #include "corvanda/remote/file_names.h"
-#include "corvanda/remote/message_box_layout.h"
 #include "corvanda/remote/transfer_file.h"
 #include "corvanda/shell/options.h"
 
@@ -91,45 +90,6 @@ TEST(FileNames, DialogOutputFollowsNavigation) {
   };
   for (auto c : cases)
     EXPECT_EQ(ComposeDialogOutput(c.saved, c.now, c.result, c.go), c.out) << c.result;
-}
-
-TEST(MessageBoxLayout, Sizes) {
-  struct {
-    const char* title; const char* text; int buttons; int text_width, width, height;
-    int first, second;
-  } cases[] = {
-      {"Error", "Gone.", 1, 11, 15, 7, 2, 0},                  // the 11-column minimum
-      {"", " Quit to DOS?", 2, 20, 24, 7, 2, 12},             // two buttons need 20
-      {"A rather long title for a box", "Yes?", 2, 31, 35, 7, 7, 17},
-      {"", "one\ntwo\nthree", 1, 11, 15, 9, 2, 0},
-  };
-  for (auto c : cases) {
-    MessageBoxLayout l = LayOutMessageBox(c.title, c.text, c.buttons, 80, 25);
-    EXPECT_EQ(l.text_width, c.text_width) << c.text;
-    EXPECT_EQ(l.width, c.width) << c.text;
-    EXPECT_EQ(l.height, c.height) << c.text;
-    EXPECT_EQ(l.button_row, c.height - 4) << c.text;
-    EXPECT_EQ(l.first_button_col, c.first) << c.text;
-    if (c.buttons == 2) {
-      EXPECT_EQ(l.second_button_col, c.second) << c.text;
-    }
-    EXPECT_EQ(l.col, (80 - c.width) / 2);
-    EXPECT_EQ(l.row, (25 - c.height) / 2);
-  }
-}
-
-TEST(MessageBoxLayout, TextIsCutToTheScreen) {
-  std::string tall;
-  for (int i = 0; i < 30; ++i) tall += "line\n";
-  std::string wide(100, 'w');
-  MessageBoxLayout l = LayOutMessageBox("", tall, 1, 80, 25);
-  EXPECT_EQ(l.text_height, 15);
-  EXPECT_EQ(l.height, 21);
-  l = LayOutMessageBox("", wide, 1, 80, 25);
-  EXPECT_EQ(l.text_width, 70);
-  EXPECT_EQ(l.width, 74);
-  EXPECT_EQ(FitMessageText(wide + "\nab", 1, 70), std::string(70, 'w'));
-  EXPECT_EQ(FitMessageText("abc\nde\nf", 2, 2), "ab\nde");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Message boxes over the "MsgBox" dialog, momentary messages, the busy indicator,
 // the slider box, the critical-error box and the out-of-memory message.
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "platform/toolkit/boxes.h"
 #include "platform/toolkit/commands.h"
 #include "platform/toolkit/internal.h"
+#include "platform/toolkit/message_box_layout.h"
 
 namespace tk {
 
@@ -114,48 +117,48 @@ int16_t yes_no_box_proc(Window w, Msg msg, Param p1, Param p2) {
   return message_box_proc(w, msg, p1, p2);
 }
 
-bool generic_message(Window parent, const char* title, std::string_view text, int buttons,
-                     BoxKind kind, const char* first_text, const char* second_text,
+bool generic_message(Dialog& record, Window parent, const char* title, std::string_view text,
+                     int buttons, BoxKind kind, const char* first_text, const char* second_text,
                      uint16_t first_command, uint16_t second_command, bool modal) {
   (void)parent;
-  Dialog& d = *box_dialogs().message_box;
-  int rows = limit_rows(), cols = screen_cols();
-  int height = 1 + int(std::count(text.begin(), text.end(), '\n'));
-  height = std::min(height, rows - 10);
-  int width = 0;
-  for (const std::string& line : split_lines(text)) width = std::max(width, int(line.size()));
-  width = std::min(width, cols - 10);
-  int area_w = std::max(width, 9 * buttons + 2);
-  int title_len = title ? int(std::string_view(title).size()) : 0;
-  if (title_len + 2 > area_w) area_w = title_len + 2;
-  int box_h = height + 6, box_w = area_w + 4;
+  // One record serves every box. A box asked for while that record is up (help from F1
+  // inside a box) cannot be shown without spoiling the first: it is refused with the beep.
+  for (Window w : g().top_levels)
+    if (w->dialog == &record && w->alive) {
+      beep();
+      return false;
+    }
+  // The record keeps a pointer to its text for as long as its box is up.
+  static std::map<const Dialog*, std::string> shown_texts;
+  std::string& shown_text = shown_texts[&record];
+  MessageBoxLayout l = lay_out_message_box(title ? title : "", text, buttons, screen_cols(),
+                                           limit_rows());
+  shown_text = fit_message_text(text, l.text_height, l.text_width);
+
+  Dialog& d = record;
   d.title = title;
-  d.col = -1;
-  d.row = -1;
-  d.height = int16_t(box_h);
-  d.width = int16_t(box_w);
-  Control& label = d.controls[0];
+  d.col = d.row = -1;
+  d.height = int16_t(l.height);
+  d.width = int16_t(l.width);
+  Control& body = d.controls[0];
+  body.height = int16_t(l.text_height);
+  body.width = int16_t(l.text_width);
+  body.text = shown_text.c_str();
   Control& first = d.controls[1];
-  Control& second = d.controls[2];
-  label.height = int16_t(height);
-  label.width = int16_t(area_w);
-  state_of(label).text = std::string(text);
+  first.col = int16_t(l.first_button_col);
+  first.row = int16_t(l.button_row);
   first.text = first_text;
   first.command = first_command;
-  state_of(first).text = first_text ? first_text : "";
-  first.row = int16_t(box_h - 4);
-  second.row = int16_t(box_h - 4);
-  if (buttons >= 2) {
-    first.col = int16_t((box_w - 20) / 2);
-    second.col = int16_t(first.col + 10);
-    set_control_class(second, WindowClass::Button);
-    second.text = second_text;
+  Control& second = d.controls[2];
+  second.col = int16_t(l.second_button_col);
+  second.row = int16_t(l.button_row);
+  second.text = second_text;
+  if (buttons == 2) {
     second.command = second_command;
-    state_of(second).text = second_text ? second_text : "";
-  } else {
-    first.col = int16_t((box_w - 10) / 2);
+    set_control_class(second, WindowClass::Button);
   }
   first.inactive = second.inactive = false;
+
   uint16_t saved_first = g_first_command, saved_second = g_second_command;
   g_first_command = first_command;
   g_second_command = second_command;
@@ -165,22 +168,26 @@ bool generic_message(Window parent, const char* title, std::string_view text, in
   g_first_command = saved_first;
   g_second_command = saved_second;
   set_control_class(second, WindowClass::Normal);
+  second.command = ID_CANCEL;
   return result;
 }
 
 bool error_box(std::string_view text) {
-  return generic_message(nullptr, "Error", text, 1, BoxKind::Error, "   OK   ", nullptr, ID_OK,
-                         ID_CANCEL, true);
+  return generic_message(*box_dialogs().message_box, nullptr,
+                         "Error", text, 1, BoxKind::Error,
+                         "   OK   ", nullptr, ID_OK, ID_CANCEL, true);
 }
 
 bool message_box(const char* title, std::string_view text) {
-  return generic_message(nullptr, title, text, 1, BoxKind::Message, "   OK   ", nullptr, ID_OK,
-                         ID_CANCEL, true);
+  return generic_message(*box_dialogs().message_box, nullptr,
+                         title, text, 1, BoxKind::Message,
+                         "   OK   ", nullptr, ID_OK, ID_CANCEL, true);
 }
 
 bool yes_no_box(std::string_view text) {
-  return generic_message(nullptr, nullptr, text, 2, BoxKind::YesNo, "  Yes   ", "   No   ",
-                         ID_OK, ID_CANCEL, true);
+  return generic_message(*box_dialogs().message_box, nullptr,
+                         nullptr, text, 2, BoxKind::YesNo,
+                         "  Yes   ", "   No   ", ID_OK, ID_CANCEL, true);
 }
 
 Window text_box_window(Window parent, const char* title, std::string_view text, int col, int row,
@@ -196,9 +203,8 @@ Window text_box_window(Window parent, const char* title, std::string_view text, 
 }
 
 Window momentary_message(std::string_view text, uint8_t attr) {
-  int height = 1 + int(std::count(text.begin(), text.end(), '\n'));
-  int width = 0;
-  for (const std::string& line : split_lines(text)) width = std::max(width, int(line.size()));
+  int height = message_text_height(text, limit_rows());
+  int width = message_text_width(text, screen_cols());
   Window w = text_box_window(nullptr, nullptr, text, -1, -1, height + 2, width + 2,
                              attr ? attr : attr_of(WindowClass::MessageBox, int(kStd)));
   host().present();
@@ -277,8 +283,9 @@ bool update_slider(Window box, int percent) {
 
 bool critical_error_box(char drive_letter) {
   std::string text = std::string("Error accessing drive ") + drive_letter;
-  return generic_message(nullptr, "Error", text, 2, BoxKind::Error, "   OK   ", " Cancel ", ID_OK,
-                         ID_CANCEL, true);
+  return generic_message(*box_dialogs().message_box, nullptr,
+                         "Error", text, 2, BoxKind::Error,
+                         "   OK   ", " Cancel ", ID_OK, ID_CANCEL, true);
 }
 
 void out_of_memory_message() { error_box("Out of memory"); }

@@ -23,13 +23,17 @@ const BoxDialogs& box_dialogs();   // with the toolkit's own in the null places
 
 enum class BoxKind : uint8_t { Error, Message, YesNo };
 
-// The generic message box: sized to the text (line feeds separate lines) and centred,
-// one or two buttons. True when ended through the first button's command (or Enter on
-// it, or Y in a yes/no box), false through the second, Esc (or N) or closing.
-bool generic_message(Window parent, const char* title, std::string_view text, int buttons,
-                     BoxKind kind, const char* first_text, const char* second_text,
+// The generic message box, filled into `record` (a "MsgBox" record: text, ID_OK button,
+// ID_CANCEL second control) and laid out by lay_out_message_box: sized to the text (line
+// feeds separate lines, cut to the screen) and centred, one or two buttons. True when
+// ended through the first button's command (or Enter on it, or Y in a yes/no box),
+// false through the second, Esc (or N) or closing, and when refused because the same
+// record is already up (with the beep). Afterwards the second control is a non-button
+// again.
+bool generic_message(Dialog& record, Window parent, const char* title, std::string_view text,
+                     int buttons, BoxKind kind, const char* first_text, const char* second_text,
                      uint16_t first_command, uint16_t second_command, bool modal);
-// The usual forms: "Error" with "   OK   "; a titled box with "   OK   "; a question
+// The usual forms over box_dialogs().message_box: "Error" with "   OK   "; a titled box with "   OK   "; a question
 // without title with "  Yes   " and "   No   ".
 bool error_box(std::string_view text);
 bool message_box(const char* title, std::string_view text);

@@ -72,6 +72,40 @@ TEST_F(BoxesTest, TextIsCutToTheScreenLessTen) {
   message_box("T", wide);
 }
 
+TEST_F(BoxesTest, CutTextShowsTheFirstLinesAndStopsAtTheBoxEdge) {
+  std::string tall;
+  for (int i = 0; i < 30; ++i) tall += "line " + std::to_string(i) + "\n";
+  phases.push_back([&] {
+    EXPECT_TRUE(screen_has("line 14")) << dump(host);
+    EXPECT_FALSE(screen_has("line 15"));
+    host.key(key::kEnter);
+    phases.push_back([&] {
+      Rect r = window_rect(box());
+      int text_row = r.top + 2;  // inside row 1
+      EXPECT_EQ(cells(r.left + 2, text_row, 70), std::string(70, 'w')) << dump(host);
+      EXPECT_EQ(row(text_row).find('x'), std::string::npos) << "cut at the text area";
+      host.key(key::kEnter);
+    });
+  });
+  message_box("T", tall);
+  message_box("T", std::string(70, 'w') + std::string(30, 'x'));
+}
+
+TEST_F(BoxesTest, ABoxAskedForWhileItsRecordIsUpIsRefusedWithTheBeep) {
+  phases.push_back([&] {
+    int beeps = host.beeps;
+    EXPECT_FALSE(message_box("Help", "Second box"));
+    EXPECT_EQ(host.beeps, beeps + 1);
+    EXPECT_FALSE(screen_has("Second box"));
+    EXPECT_TRUE(screen_has("Unload Corvanda?")) << "the first box is untouched";
+    host.key('y');
+  });
+  EXPECT_TRUE(yes_no_box("Unload Corvanda?"));
+  // Once it is down the record serves the next box again.
+  host.key(key::kEnter);
+  EXPECT_TRUE(message_box("Note", "Done"));
+}
+
 TEST_F(BoxesTest, YesNoAnswersToItsLettersAndEscIsNo) {
   struct Case {
     KeyCode key;

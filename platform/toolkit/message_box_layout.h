@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvanda {
+namespace tk {
 
 struct MessageBoxLayout {
   int text_height = 1, text_width = 0;  // the text area
@@ -16,15 +16,15 @@ struct MessageBoxLayout {
 };
 
 // 1 plus the line feeds, at most rows - 10.
-int MessageTextHeight(std::string_view text, int screen_rows);
+int message_text_height(std::string_view text, int screen_rows);
 // The longest line, at most columns - 10.
-int MessageTextWidth(std::string_view text, int screen_cols);
+int message_text_width(std::string_view text, int screen_cols);
 
-MessageBoxLayout LayOutMessageBox(std::string_view title, std::string_view text,
-                                  int button_count, int screen_cols, int screen_rows);
+MessageBoxLayout lay_out_message_box(std::string_view title, std::string_view text,
+                                     int button_count, int screen_cols, int screen_rows);
 
 // The text as it fits the text area: lines beyond its height dropped, each line cut at
 // its width.
-std::string FitMessageText(std::string_view text, int height, int width);
+std::string fit_message_text(std::string_view text, int height, int width);
 
-}  // namespace corvanda
+}  // namespace tk

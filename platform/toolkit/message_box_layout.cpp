@@ -1,15 +1,15 @@
-#include "corvanda/remote/message_box_layout.h"
+#include "platform/toolkit/message_box_layout.h"
 
 #include <algorithm>
 
-namespace corvanda {
+namespace tk {
 
-int MessageTextHeight(std::string_view text, int screen_rows) {
+int message_text_height(std::string_view text, int screen_rows) {
   int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
   return std::min(lines, screen_rows - 10);
 }
 
-int MessageTextWidth(std::string_view text, int screen_cols) {
+int message_text_width(std::string_view text, int screen_cols) {
   int longest = 0;
   size_t start = 0;
   while (true) {
@@ -22,11 +22,11 @@ int MessageTextWidth(std::string_view text, int screen_cols) {
   return std::min(longest, screen_cols - 10);
 }
 
-MessageBoxLayout LayOutMessageBox(std::string_view title, std::string_view text,
-                                  int button_count, int screen_cols, int screen_rows) {
+MessageBoxLayout lay_out_message_box(std::string_view title, std::string_view text,
+                                     int button_count, int screen_cols, int screen_rows) {
   MessageBoxLayout l;
-  l.text_height = MessageTextHeight(text, screen_rows);
-  l.text_width = std::max(MessageTextWidth(text, screen_cols), 9 * button_count + 2);
+  l.text_height = message_text_height(text, screen_rows);
+  l.text_width = std::max(message_text_width(text, screen_cols), 9 * button_count + 2);
   if (int(title.size()) + 2 > l.text_width) l.text_width = int(title.size()) + 2;
   l.height = l.text_height + 6;
   l.width = l.text_width + 4;
@@ -42,7 +42,7 @@ MessageBoxLayout LayOutMessageBox(std::string_view title, std::string_view text,
   return l;
 }
 
-std::string FitMessageText(std::string_view text, int height, int width) {
+std::string fit_message_text(std::string_view text, int height, int width) {
   std::string out;
   size_t start = 0;
   for (int line = 0; line < height; ++line) {
@@ -56,4 +56,4 @@ std::string FitMessageText(std::string_view text, int height, int width) {
   return out;
 }
 
-}  // namespace corvanda
+}  // namespace tk
