@@ -44,17 +44,7 @@ DecodeResult decode(const std::string& buffer, InputEvent& event, size_t& used, 
                                        expired);
 }
 
-// The decoder remembers the X10 mouse button pressed last (a release does not name
-// it), across calls and streams; a left press first makes each stream start alike.
-void forget_mouse_button() {
-  InputEvent event;
-  size_t used = 0;
-  if (decode(std::string("\x1b[M !!"), event, used, false) != DecodeResult::Match || used != 6)
-    fault("an X10 left press not decoded", "\x1b[M !!");
-}
-
 std::vector<Decoded> decode_stream(std::string_view input, size_t piece) {
-  forget_mouse_button();
   std::vector<Decoded> out;
   std::string buffer;
   size_t next = 0;  // first byte of input not yet arrived
