@@ -259,16 +259,26 @@ void close_all() {
 
 using namespace detail;
 
+namespace {
+
+// The host file an existing DOS path names, with its status.
+Error find_existing(std::string_view path, std::string& host, struct stat& st) {
+  bool exists = false;
+  if (Error e = resolve_file(path, host, exists)) return e;
+  if (!exists) return kFileNotFound;
+  if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
+  return kOk;
+}
+
+}  // namespace
+
 Error open(std::string_view path, Access access, Handle& out) {
   if (static_cast<int>(access) > 2) return kInvalidAccess;
   std::string dev = device_name(path);
   if (!dev.empty()) return open_device(dev, access, out);
   std::string host;
-  bool exists = false;
-  if (Error e = resolve_file(path, host, exists)) return e;
-  if (!exists) return kFileNotFound;
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
+  if (Error e = find_existing(path, host, st)) return e;
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (access != Access::Read && !(st.st_mode & S_IWUSR)) return kAccessDenied;
   int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
@@ -388,11 +398,8 @@ Error set_file_time(Handle h, uint16_t time, uint16_t date) {
 Error get_attributes(std::string_view path, uint8_t& out) {
   out = 0;
   std::string host;
-  bool exists = false;
-  if (Error e = resolve_file(path, host, exists)) return e;
-  if (!exists) return kFileNotFound;
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
+  if (Error e = find_existing(path, host, st)) return e;
   out = attributes_of(st, host.substr(host.rfind('/') + 1));
   return kOk;
 }
@@ -400,11 +407,8 @@ Error get_attributes(std::string_view path, uint8_t& out) {
 Error set_attributes(std::string_view path, uint8_t attributes) {
   if (attributes & (kDirectory | kVolume)) return kAccessDenied;
   std::string host;
-  bool exists = false;
-  if (Error e = resolve_file(path, host, exists)) return e;
-  if (!exists) return kFileNotFound;
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
+  if (Error e = find_existing(path, host, st)) return e;
   if (S_ISDIR(st.st_mode)) return kOk;
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kReadOnly) ? (mode & ~0222) : (mode | S_IWUSR);
