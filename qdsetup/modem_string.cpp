@@ -2,15 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/base/strings.h"
+
 namespace qdsetup {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using base::hex_digit;
 
 }  // namespace
 

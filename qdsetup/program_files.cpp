@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/base/le_fields.h"
 #include "platform/dos/dos.h"
 #include "qdsetup/dialogs.h"
 #include "qdsetup/setup_state.h"
@@ -76,7 +77,7 @@ bool load_host_settings() {
   uint8_t pointer[2];
   if (size < 2 || !read_at(st.rezozo, size - 2, pointer, 2))
     return refuse_host("error reading file REZOZO.EXE (2)");
-  int64_t distance = int16_t(uint16_t(pointer[0] | pointer[1] << 8));
+  int64_t distance = int16_t(base::get16(pointer));
   int64_t block = int64_t(size) - 2 - distance;
 
   // The block lies wholly before the back-pointer, or it is not read at all.

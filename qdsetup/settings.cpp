@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/base/le_fields.h"
+
 namespace qdsetup {
 namespace {
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v & 0xFF);
-  p[1] = uint8_t(v >> 8);
-}
+using base::get16;
+using base::put16;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/base/le_fields.h"
 #include "platform/dos/dos.h"
 
 namespace corvanda {
@@ -21,11 +22,8 @@ enum : size_t {
 };
 static_assert(kOffColours + kColourClasses * kColourPairs * 2 == kOptionsRecordSize);
 
-void put16(OptionsBytes& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v & 0xFF);
-  b[at + 1] = uint8_t(v >> 8);
-}
-uint16_t get16(const OptionsBytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+void put16(OptionsBytes& b, size_t at, uint16_t v) { base::put16(&b[at], v); }
+uint16_t get16(const OptionsBytes& b, size_t at) { return base::get16(&b[at]); }
 
 OptionsState g_options;
 

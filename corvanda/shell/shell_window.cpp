@@ -13,6 +13,7 @@
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"
 #include "corvanda/shell/window_menu.h"
+#include "platform/base/strings.h"
 #include "platform/toolkit/editbox.h"
 
 namespace corvanda {
@@ -36,17 +37,11 @@ void ShowAboutBox() { Message(kAboutTitle, kAboutText); }
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(uint8_t(x)) == std::toupper(uint8_t(y));
-  });
-}
-
 void OpenCommand(tk::Window app) {
   std::string chosen;
   if (!OpenFileDialog("*.*", chosen)) return;
   for (tk::Window child : DocumentChildren(app)) {
-    if (IsDocumentWindow(child) && SameName(DocumentPath(child), chosen)) {
+    if (IsDocumentWindow(child) && base::iequal(DocumentPath(child), chosen)) {
       tk::set_focus(child);
       tk::send_message(child, tk::Msg::Restore);
       return;

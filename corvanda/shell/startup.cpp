@@ -11,6 +11,7 @@
 #include "corvanda/shell/documents.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
@@ -37,13 +38,6 @@ void WaitForTickChange() {
   while (bios::peek16(bios::kTimerTicks) == start) pc::clock::wait_ms(1);
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
-
 // Argument 1: the element after the argument cursor.
 const std::string* ArgumentOne() {
   size_t at = g_program.argument_cursor + 1;
@@ -54,7 +48,7 @@ void ProcessCommandLine(tk::Window app) {
   ProgramState& p = g_program;
   const std::string* first = ArgumentOne();
   if (!first || p.argument_count <= 1) return;
-  if (EqualsIgnoringCase(*first, "CHAT")) {
+  if (base::iequal(*first, "CHAT")) {
     OpenChatWindows(app);
     p.argument_count = 0;
     return;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/machine_config.h"
 
@@ -75,8 +76,8 @@ bool drive_ready(char letter);
 // the last component exists; the errors DOS gives otherwise.
 Error resolve_file(std::string_view path, std::string& host, bool& exists);
 
-std::string upper(std::string_view s);
-bool iequal(std::string_view a, std::string_view b);
+using base::iequal;
+using base::upper;
 bool valid_name(std::string_view name);       // a DOS name the host can hold
 std::string join_host(const std::string& root, const std::vector<std::string>& parts);
 Error errno_to_dos(int err, Error missing = kFileNotFound);

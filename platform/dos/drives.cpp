@@ -20,21 +20,6 @@ State& state() {
   return s;
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // Characters DOS never allows in a name, and names the host cannot hold (NUL, longer
 // than a host name may be). Others that DOS 8.3 names lack (+ , ; = [ ]) stay allowed:
 // host files carry them and must stay reachable.
@@ -219,12 +204,7 @@ std::string normalize_host(const std::string& path) {
     if (::getcwd(buf, sizeof buf)) abs = std::string(buf) + "/" + abs;
   }
   std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= abs.size()) {
-    size_t j = abs.find('/', i);
-    if (j == std::string::npos) j = abs.size();
-    std::string part = abs.substr(i, j - i);
-    i = j + 1;
+  for (std::string& part : base::split(abs, '/')) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -249,14 +229,8 @@ bool below_root(const std::string& host, const std::string& root,
                  host[root.size()] == '/');
   if (!inside) return false;
   parts.clear();
-  std::string rest = host.substr(std::min(root.size(), host.size()));
-  size_t i = 0;
-  while (i < rest.size()) {
-    size_t j = rest.find('/', i);
-    if (j == std::string::npos) j = rest.size();
-    if (j > i) parts.push_back(rest.substr(i, j - i));
-    i = j + 1;
-  }
+  for (std::string& part : base::split(std::string_view(host).substr(std::min(root.size(), host.size())), '/'))
+    if (!part.empty()) parts.push_back(std::move(part));
   return true;
 }
 

@@ -26,13 +26,8 @@ std::optional<std::string> getenv(std::string_view name) {
   if (key == "TEMP" || key == "TMP") return dos_path_of_host(v);
   if (key == "PATH") {
     // Directories on no drive are left out; the rest keep their order.
-    std::string out, value = v;
-    size_t i = 0;
-    while (i <= value.size()) {
-      size_t j = value.find(':', i);
-      if (j == std::string::npos) j = value.size();
-      std::string dir = value.substr(i, j - i);
-      i = j + 1;
+    std::string out;
+    for (const std::string& dir : base::split(v, ':')) {
       if (dir.empty() || dir[0] != '/') continue;
       if (auto d = dos_path_of_host(dir)) {
         if (!out.empty()) out += ';';

@@ -97,13 +97,6 @@ OpenFile* file_of(Handle h) {
   return &s.files[h];
 }
 
-std::string trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 Error close_file(OpenFile& f);
 
 // A "| command" device: the configured command, through the shell, reads what is
@@ -147,7 +140,7 @@ std::string device_target(const std::string& name) {
   auto target = s.devices.find(name);
   if (target == s.devices.end() && name == "PRN") target = s.devices.find("LPT1");
   if (target == s.devices.end() && name == "AUX") target = s.devices.find("COM1");
-  if (target != s.devices.end()) return trim(target->second);
+  if (target != s.devices.end()) return std::string(base::trim(target->second));
   return name == "NUL" ? "/dev/null" : "";
 }
 
@@ -156,7 +149,7 @@ namespace {
 Error open_device(const std::string& name, Access access, Handle& out) {
   std::string where = device_target(name);
   if (where.empty()) return kNotReady;
-  if (where[0] == '|') return open_pipe_device(trim(where.substr(1)), access, out);
+  if (where[0] == '|') return open_pipe_device(std::string(base::trim(where.substr(1))), access, out);
   int flags = access == Access::Read    ? O_RDONLY
               : access == Access::Write ? O_WRONLY | O_APPEND
                                         : O_RDWR | O_APPEND;

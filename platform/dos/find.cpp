@@ -44,8 +44,7 @@ bool match_part(std::string_view pattern, std::string_view name) {
       if (p != '?') return false;  // `?` also matches the blank padding of a short name
       continue;
     }
-    if (p != '?' && std::toupper(static_cast<unsigned char>(p)) !=
-                        std::toupper(static_cast<unsigned char>(name[i])))
+    if (p != '?' && base::upper(p) != base::upper(name[i]))
       return false;
   }
   return i >= name.size();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/strings.h"
 #include "platform/dos/spawn_internal.h"
 
 extern char** environ;
@@ -67,13 +68,7 @@ std::string find_host_command(const std::string& word) {
   };
   if (word.find('/') != std::string::npos) return runnable(word) ? word : "";
   const char* path = ::getenv("PATH");
-  std::string value = path ? path : "/usr/bin:/bin";
-  size_t i = 0;
-  while (i <= value.size()) {
-    size_t j = value.find(':', i);
-    if (j == std::string::npos) j = value.size();
-    std::string dir = value.substr(i, j - i);
-    i = j + 1;
+  for (const std::string& dir : base::split(path ? path : "/usr/bin:/bin", ':')) {
     std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + word;
     if (runnable(candidate)) return candidate;
   }

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/strings.h"
 #include "platform/screen/key_script.h"
 
 namespace pc {
@@ -29,22 +30,9 @@ MachineConfig default_machine() {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string trim(std::string_view s) { return std::string(base::trim(s, " \t\r")); }
+using base::lower;
+using base::upper;
 
 // Decimal, or hexadecimal with 0x.
 std::optional<unsigned long> parse_number(const std::string& text) {

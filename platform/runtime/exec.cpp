@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_internal.h"
 
@@ -115,16 +116,8 @@ uint16_t run(const std::string& program, const std::string& tail) {
 
 std::vector<std::string> path_directories(std::string_view path) {
   std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(';', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view dir = path.substr(start, end - start);
-    while (!dir.empty() && (dir.front() == ' ' || dir.front() == '\t')) dir.remove_prefix(1);
-    while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t')) dir.remove_suffix(1);
-    if (!dir.empty()) out.emplace_back(dir);
-    start = end + 1;
-  }
+  for (const std::string& piece : base::split(path, ';'))
+    if (std::string_view dir = base::trim(piece); !dir.empty()) out.emplace_back(dir);
   return out;
 }
 

@@ -1,24 +1,17 @@
 #include "platform/screen/key_script.h"
 
-#include <strings.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/strings.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/pc_keys.h"
 
 namespace screen {
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool istarts(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -130,7 +123,7 @@ class Parser {
 
   // "Click(3,4)": the name's arguments as numbers; false when it is not that call.
   static bool call(std::string_view tok, std::string_view name, std::string_view& args) {
-    if (!istarts(tok, name) || tok.size() < name.size() + 2 || tok[name.size()] != '(' ||
+    if (!base::istarts_with(tok, name) || tok.size() < name.size() + 2 || tok[name.size()] != '(' ||
         tok.back() != ')')
       return false;
     args = tok.substr(name.size() + 1, tok.size() - name.size() - 2);
@@ -148,20 +141,20 @@ class Parser {
     auto mouse = [&](A action, B button) {
       add(ScriptStep::Kind::Input, MouseEvent{action, button, int(col), int(row)});
     };
-    if (iequals(name, "Click") || iequals(name, "DoubleClick")) {
-      for (int n = iequals(name, "Click") ? 1 : 2; n > 0; --n) {
+    if (base::iequal(name, "Click") || base::iequal(name, "DoubleClick")) {
+      for (int n = base::iequal(name, "Click") ? 1 : 2; n > 0; --n) {
         mouse(A::Move, B::None);
         mouse(A::Press, B::Left);
         mouse(A::Release, B::Left);
       }
-    } else if (iequals(name, "RightClick")) {
+    } else if (base::iequal(name, "RightClick")) {
       mouse(A::Move, B::None);
       mouse(A::Press, B::Right);
       mouse(A::Release, B::Right);
-    } else if (iequals(name, "Press")) {
+    } else if (base::iequal(name, "Press")) {
       mouse(A::Move, B::None);
       mouse(A::Press, B::Left);
-    } else if (iequals(name, "Drag")) {
+    } else if (base::iequal(name, "Drag")) {
       mouse(A::Move, B::Left);
     } else {  // Release
       mouse(A::Move, B::Left);
@@ -181,11 +174,11 @@ class Parser {
     }
     for (std::string_view name : {"Click", "RightClick", "DoubleClick", "Press", "Drag", "Release"})
       if (call(tok, name, args)) return mouse_token(tok, name, args);
-    if (iequals(tok, "Snap")) {
+    if (base::iequal(tok, "Snap")) {
       add(ScriptStep::Kind::Snap, KeyPress{});
       return true;
     }
-    if (iequals(tok, "Alt")) {
+    if (base::iequal(tok, "Alt")) {
       add(ScriptStep::Kind::Input, ModifierChange{kAlt, 0x38, false});
       add(ScriptStep::Kind::Input, ModifierChange{0, 0x38, true});
       return true;
@@ -197,7 +190,7 @@ class Parser {
       again = false;
       for (auto [prefix, bit] : {std::pair<std::string_view, uint8_t>{"Shift+", kLeftShift},
                                  {"Ctrl+", kCtrl}, {"Alt+", kAlt}})
-        if (istarts(rest, prefix) && rest.size() > prefix.size()) {
+        if (base::istarts_with(rest, prefix) && rest.size() > prefix.size()) {
           mods |= bit;
           rest.remove_prefix(prefix.size());
           again = true;

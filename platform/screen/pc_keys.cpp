@@ -1,7 +1,8 @@
 #include "platform/screen/pc_keys.h"
 
+#include "platform/base/strings.h"
+
 #include <array>
-#include <strings.h>
 
 namespace screen {
 namespace {
@@ -78,7 +79,7 @@ constexpr PcKey kKeys[] = {
 
 const PcKey* find_key(std::string_view name) {
   for (const PcKey& k : kKeys)
-    if (k.name.size() == name.size() && strncasecmp(k.name.data(), name.data(), name.size()) == 0)
+    if (base::iequal(k.name, name))
       return &k;
   return nullptr;
 }

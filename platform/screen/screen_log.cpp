@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/base/strings.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/terminal.h"
 
@@ -57,12 +58,7 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, std::s
   return true;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using base::hex_digit;
 
 }  // namespace
 

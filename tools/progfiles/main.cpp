@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/le_fields.h"
 #include "qdsetup/modem_string.h"
 #include "qdsetup/settings.h"
 
@@ -133,8 +134,7 @@ std::vector<uint8_t> rezozo(const Parameters& p) {
   std::memcpy(&file[block_pos], bytes.data(), bytes.size());
 
   int16_t distance = int16_t(kRezozoSize - 2 - block_pos);
-  file[kRezozoSize - 2] = uint8_t(uint16_t(distance) & 0xFF);
-  file[kRezozoSize - 1] = uint8_t(uint16_t(distance) >> 8);
+  base::put16(&file[kRezozoSize - 2], uint16_t(distance));
   return file;
 }
 

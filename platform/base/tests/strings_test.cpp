@@ -1,0 +1,54 @@
+#include "platform/base/strings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/le_fields.h"
+
+namespace {
+
+TEST(Strings, SplitKeepsEmptyPieces) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"", {""}},
+      {"a", {"a"}},
+      {"/bin:/usr/bin", {"/bin", "/usr/bin"}},
+      {"a::b", {"a", "", "b"}},
+      {":a:", {"", "a", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base::split(c.text, ':'), c.pieces) << '"' << c.text << '"';
+}
+
+TEST(Strings, CaseAndBlanks) {
+  EXPECT_TRUE(base::iequal("Command.Com", "COMMAND.COM"));
+  EXPECT_FALSE(base::iequal("COMMAND.COM", "COMMAND.CO"));
+  EXPECT_FALSE(base::iequal("a", "b"));
+  // Bytes outside ASCII are never folded, whatever the locale.
+  EXPECT_FALSE(base::iequal("\xE9", "\xC9"));
+  EXPECT_TRUE(base::istarts_with("Ctrl+F4", "ctrl+"));
+  EXPECT_FALSE(base::istarts_with("Ct", "ctrl+"));
+  EXPECT_EQ(base::upper("dir c:\\x\xE9"), "DIR C:\\X\xE9");
+  EXPECT_EQ(base::lower("VGA"), "vga");
+  EXPECT_EQ(base::trim(" \t a b \t"), "a b");
+  EXPECT_EQ(base::trim(" \r\n", " \r\n"), "");
+}
+
+TEST(Strings, HexDigits) {
+  EXPECT_EQ(base::hex_digit('0'), 0);
+  EXPECT_EQ(base::hex_digit('9'), 9);
+  EXPECT_EQ(base::hex_digit('a'), 10);
+  EXPECT_EQ(base::hex_digit('F'), 15);
+  for (char c : {'g', 'G', '/', ':', '@', ' '}) EXPECT_EQ(base::hex_digit(c), -1) << c;
+}
+
+TEST(LittleEndianFields, WordLowByteFirst) {
+  uint8_t bytes[3] = {0, 0, 0x55};
+  base::put16(bytes, 0x1234);
+  EXPECT_EQ(bytes[0], 0x34);
+  EXPECT_EQ(bytes[1], 0x12);
+  EXPECT_EQ(bytes[2], 0x55);
+  EXPECT_EQ(base::get16(bytes), 0x1234);
+}
+
+}  // namespace
