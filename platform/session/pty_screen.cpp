@@ -84,6 +84,7 @@ uint8_t pc_attribute(const CellStyle& style) {
 }
 
 struct PtyScreen::Impl {
+  Impl(PtyScreen& o, screen::TextScreen& c, Reply r) : owner(o), cells(c), reply(std::move(r)) {}
   PtyScreen& owner;
   screen::TextScreen& cells;
   Reply reply;
@@ -262,7 +263,7 @@ int on_csi(const char* leader, const long args[], int argcount, const char* inte
 }  // namespace
 
 PtyScreen::PtyScreen(screen::TextScreen& screen, int cols, int rows, Reply reply)
-    : impl_(std::make_unique<Impl>(Impl{*this, screen, std::move(reply)})) {
+    : impl_(std::make_unique<Impl>(*this, screen, std::move(reply))) {
   Impl& d = *impl_;
   screen.resize(cols, rows);
   d.vt = vterm_new(rows, cols);
