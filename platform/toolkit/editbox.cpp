@@ -264,15 +264,27 @@ void keep_top_after_erase(EditData& d, size_t from, size_t to, int lines) {
   if (d.top_offset >= to) {
     d.top_offset -= to - from;
     d.top_line -= lines;
+    // A line feed erased just above the view joins its first line to the one before.
+    d.top_offset = line_start(d, d.top_offset);
   } else if (d.top_offset > from) {
     d.top_offset = line_start(d, from);
     d.top_line = line_of(d, d.top_offset);
   }
 }
 
+// Offsets kept across an edit (the mark, the mouse's anchor) move with the text after
+// the edit and stay inside it.
+void follow_erase(size_t& pos, size_t from, size_t to) {
+  if (pos >= to) pos -= to - from;
+  else if (pos > from) pos = from;
+}
+
 void erase_range(Window w, size_t from, size_t to, bool merge) {
   EditData& d = data(w);
   if (to <= from) return;
+  follow_erase(d.anchor, from, to);
+  follow_erase(d.mark_begin, from, to);
+  follow_erase(d.mark_end, from, to);
   std::string gone = d.text.substr(from, to - from);
   int lines = int(std::count(gone.begin(), gone.end(), '\n'));
   if (d.cursor > from) set_cursor_offset(w, from);
@@ -285,6 +297,8 @@ void erase_range(Window w, size_t from, size_t to, bool merge) {
 
 void insert_at_cursor(Window w, std::string_view s) {
   EditData& d = data(w);
+  for (size_t* pos : {&d.anchor, &d.mark_begin, &d.mark_end})
+    if (*pos > d.cursor) *pos += s.size();
   d.text.insert(d.cursor, s);
   int lines = int(std::count(s.begin(), s.end(), '\n'));
   if (d.cursor < d.top_offset) {  // text above the view pushes it down
@@ -477,6 +491,7 @@ void reflow_paragraph(Window w) {
   }
   out += line;
   set_cursor_offset(w, begin);
+  follow_erase(d.anchor, begin, end);
   d.text.erase(begin, end - begin);
   int lines = int(std::count(para.begin(), para.end(), '\n'));
   d.total_lines -= lines;
@@ -523,6 +538,21 @@ void click_to(Window w, int col, int row) {
 }  // namespace
 
 // --- Interface ------------------------------------------------------------------------
+
+std::string edit_state_fault(Window w) {
+  const EditData& d = data(w);
+  size_t n = d.text.size();
+  auto line_at = [&](size_t pos) { return int(d.text.count_newlines(0, pos)); };
+  if (d.cursor > n) return "the cursor is past the end";
+  if (d.anchor > n) return "the mouse's anchor is past the end";
+  if (d.marked && (d.mark_begin > d.mark_end || d.mark_end > n)) return "the mark is outside the text";
+  if (d.top_offset > n) return "the first visible line is past the end";
+  if (d.total_lines != line_at(n) + 1) return "the line count is wrong";
+  if (d.line != line_at(d.cursor)) return "the cursor's line is wrong";
+  if (d.top_offset != line_start(d, d.top_offset)) return "the view starts inside a line";
+  if (d.top_line != line_at(d.top_offset)) return "the first visible line's number is wrong";
+  return "";
+}
 
 void set_edit_text(Window w, std::string_view text) {
   EditData& d = data(w);

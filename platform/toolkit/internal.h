@@ -236,6 +236,10 @@ bool is_focusable_control(Window wnd);
 
 // Edit boxes (editbox.cpp).
 void reset_edit_state();  // the clipboard and the last search
+// What is wrong with an edit box's positions (cursor, mark, anchor, first visible line
+// and the line numbers kept with them) against its text; "" when nothing is. Walks the
+// whole text: for tests.
+std::string edit_state_fault(Window wnd);
 // Focus to a dialog control; a one-line edit box gets its text marked, so typing replaces
 // it (as it does when set_control_text fills the focused field).
 void enter_control(Window control);

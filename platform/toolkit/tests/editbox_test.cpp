@@ -1,5 +1,6 @@
 // The multi-line edit box: typing, insert and overwrite, wrap, cursor keys, marking,
 // the clipboard, undo, reflow, search and replace, and a large text.
+#include "platform/toolkit/internal.h"
 #include "platform/toolkit/tests/fixture.h"
 
 namespace tk::testing {
@@ -204,6 +205,34 @@ TEST_F(EditBoxTest, MouseDragMarksAndClickPlacesTheCursor) {
   });
   phases.push_back([&] { EXPECT_EQ(block_text(doc), "two three\nfo"); });
   run();
+}
+
+TEST_F(EditBoxTest, AMouseMarkNeverReleasedFollowsTheTextTypedOverIt) {
+  set_edit_text(doc, "abcdefghij");
+  host.press(3 + 8, 3);
+  host.drag(3, 3);       // "abcdefgh" marked
+  host.press(2, 4);      // on the frame, still no release
+  host.type("X");        // replaces the block: the press's place is gone
+  host.drag(3 + 1, 3);
+  phases.push_back([&] {
+    EXPECT_EQ(edit_text(doc), "Xij");
+    EXPECT_EQ(block_text(doc), "X");
+    EXPECT_EQ(edit_state_fault(doc), "");
+  });
+  run();
+}
+
+TEST_F(EditBoxTest, JoiningTheLineAboveTheViewKeepsItsFirstRowWhole) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
+  set_edit_text(doc, text);
+  set_cursor_position(doc, 20, 1);  // "line 13" at the top
+  ASSERT_EQ(line(0), "line 13             ");
+  mark_block(doc, Block{12, 8, 13, 1});  // the line feed ending "line 12"
+  send_message(doc, Msg::Command, ID_CLEAR);
+  EXPECT_EQ(line(0), "line 12line 13      ");
+  EXPECT_EQ(line(1), "line 14             ");
+  EXPECT_EQ(edit_state_fault(doc), "");
 }
 
 TEST_F(EditBoxTest, ClipboardCutCopyPasteAndUndoOfDeletedText) {
