@@ -79,50 +79,34 @@ bool has_input(bool keys_only) {
 [[noreturn]] void input_ended() {
   Machine& m = machine();
   // A headless run without a script has a keyboard of no keys: its script ended too.
-  KeyboardState::Source source = m.keyboard.source;
-  bool script_like = source == KeyboardState::Source::Script ||
-                     (source == KeyboardState::Source::None && m.display_is_headless);
+  screen::InputSource::Kind kind = m.keyboard.source->kind();
+  bool script_like = kind == screen::InputSource::Kind::Script ||
+                     (kind == screen::InputSource::Kind::None && m.display_is_headless);
   end_run(125, script_like ? "key script ended" : "input ended");
 }
 
-uint64_t step_due_us() {
-  const ScriptState& s = machine().keyboard.script;
-  return s.last_taken_us + s.steps[s.next].wait_ms * 1000;
+void take_item(const screen::SourceItem& item) {
+  Machine& m = machine();
+  switch (item.kind) {
+    case screen::SourceItem::Kind::Snap: m.display->snap(m.screen); break;
+    case screen::SourceItem::Kind::Input: deliver_input(item.event, item.bytes); break;
+    case screen::SourceItem::Kind::Idle: break;  // only its wait mattered
+  }
 }
 
-void take_step() {
-  Machine& m = machine();
-  ScriptState& s = m.keyboard.script;
-  screen::ScriptStep step = s.steps[s.next++];
-  s.last_taken_us = clock::now_us();
-  switch (step.kind) {
-    case screen::ScriptStep::Kind::Snap: m.display->snap(m.screen); break;
-    case screen::ScriptStep::Kind::Input: deliver_input(step.event); break;
-    case screen::ScriptStep::Kind::Idle: break;  // only its wait mattered
-  }
+// Takes the source's next item if it is due by now (a source with due times).
+bool take_due() {
+  screen::InputSource& source = *machine().keyboard.source;
+  std::optional<uint64_t> due = source.next_due_us();
+  if (!due || *due > clock::now_us()) return false;
+  std::optional<screen::SourceItem> item = source.take(clock::now_us(), 0);
+  if (item) take_item(*item);
+  return bool(item);
 }
 
 void wait_until(uint64_t when_us) {
   uint64_t now = clock::now_us();
   if (when_us > now) clock::wait_us(when_us - now);
-}
-
-// The terminal's input, opened on the first wait for a key so that a console program
-// leaves the terminal alone until it asks for one.
-screen::TerminalInput* terminal_input() {
-  KeyboardState& k = machine().keyboard;
-  if (k.source != KeyboardState::Source::Terminal) return nullptr;
-  if (!k.terminal && !k.terminal_failed) {
-    bool screen_program = machine().kind != ProgramKind::Console;
-    screen::TerminalInputOptions options;
-    options.mouse = machine().config.mouse && screen_program;
-    options.extended_keys = screen_program;
-    k.terminal = screen::make_terminal_input(options);
-    if (!k.terminal) k.terminal_failed = true;
-  }
-  // A terminal that hung up is input that has ended.
-  if (k.terminal && k.terminal->closed()) return nullptr;
-  return k.terminal.get();
 }
 
 // A console program writes lines to the terminal between its waits for a key: raw
@@ -131,17 +115,18 @@ class ConsoleKeyWait {
  public:
   ConsoleKeyWait() {
     if (machine().kind == ProgramKind::Console) {
-      if ((terminal_ = terminal_input())) terminal_->resume();
+      source_ = machine().keyboard.source.get();
+      source_->resume();
     }
   }
   ~ConsoleKeyWait() {
-    if (terminal_) terminal_->suspend();
+    if (source_) source_->suspend();
   }
   ConsoleKeyWait(const ConsoleKeyWait&) = delete;
   ConsoleKeyWait& operator=(const ConsoleKeyWait&) = delete;
 
  private:
-  screen::TerminalInput* terminal_ = nullptr;
+  screen::InputSource* source_ = nullptr;
 };
 
 // Waits until an input is there (a key in the buffer, or for wait_input any event) or
@@ -156,36 +141,32 @@ bool block_for_input(bool keys_only, std::optional<uint64_t> deadline_us, bool t
     if (has_input(keys_only)) return true;
     if (deadline_us && clock::now_us() >= *deadline_us) return false;
     m.display->input_wait(m.screen);
-    KeyboardState& k = m.keyboard;
-    screen::TerminalInput* terminal = nullptr;
-    if (k.source == KeyboardState::Source::Terminal) terminal = terminal_input();
-    bool script = k.source == KeyboardState::Source::Script;
-    bool ended = script ? k.script.next >= k.script.steps.size() : !terminal;
-    if (ended) {
+    screen::InputSource& source = *m.keyboard.source;
+    if (source.ended()) {
       if (!timed || !deadline_us) input_ended();
       wait_until(*deadline_us);
       return has_input(keys_only);
     }
-    if (script) {
-      uint64_t due = step_due_us();
-      if (deadline_us && *deadline_us < due) {
+    if (std::optional<uint64_t> due = source.next_due_us()) {
+      if (deadline_us && *deadline_us < *due) {
         wait_until(*deadline_us);
         return has_input(keys_only);
       }
-      wait_until(due);
-      take_step();
+      wait_until(*due);
+      take_due();
       continue;
     }
-    // The terminal: wait for its input no longer than until the next timer, so the
-    // tick and the devices keep time while nothing is typed.
+    // Input that comes when it comes (the terminal): wait for it in the event loop no
+    // longer than until the next timer, so the tick and the devices keep time while
+    // nothing is typed.
     uint64_t now = clock::now_us();
     std::optional<uint64_t> until = deadline_us;
     if (auto next = next_timer_us(); next && (!until || *next < *until)) until = *next;
     int timeout_ms = -1;
     if (until) timeout_ms = *until > now ? int((*until - now + 999) / 1000) : 0;
-    std::optional<screen::InputEvent> event = terminal->next(timeout_ms);
-    if (event) {
-      deliver_input(*event);
+    std::optional<screen::SourceItem> item = source.take(now, timeout_ms);
+    if (item) {
+      take_item(*item);
     } else if (clock::is_virtual() && until) {
       wait_until(*until);
     }
@@ -199,23 +180,16 @@ bool poll_for_input(bool keys_only) {
   Machine& m = machine();
   interrupts::window();
   KeyboardState& k = m.keyboard;
-  if (!has_input(keys_only)) {
-    if (k.source == KeyboardState::Source::Script) {
-      while (!has_input(keys_only) && k.script.next < k.script.steps.size() &&
-             step_due_us() <= clock::now_us())
-        take_step();
-    } else {
-      if (screen::TerminalInput* terminal = terminal_input())
-        if (auto event = terminal->next(0)) deliver_input(*event);
-    }
+  screen::InputSource& source = *k.source;
+  while (!has_input(keys_only) && take_due()) {
   }
+  if (!has_input(keys_only) && !source.next_due_us() && !source.ended())
+    if (auto item = source.take(clock::now_us(), 0)) take_item(*item);
   if (has_input(keys_only)) {
     k.idle_poll_since.reset();
     return true;
   }
-  bool ended = k.source == KeyboardState::Source::Script ? k.script.next >= k.script.steps.size()
-                                                         : !terminal_input();
-  if (ended) {
+  if (source.ended()) {
     uint64_t now = clock::now_us();
     if (!k.idle_poll_since) k.idle_poll_since = now;
     else if (now - *k.idle_poll_since >= kIdlePollLimitUs) input_ended();
@@ -242,9 +216,10 @@ std::optional<screen::InputEvent> take_input() {
 
 }  // namespace
 
-void deliver_input(const screen::InputEvent& event) {
+void deliver_input(const screen::InputEvent& event, std::string_view bytes) {
   Machine& m = machine();
   KeyboardState& k = m.keyboard;
+  k.current_bytes = bytes;
   // A program that reads only keys never takes these: keep the latest few.
   if (k.pending.size() >= 64) k.pending.pop_front();
   if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
@@ -352,9 +327,7 @@ void run_idle_prompt(int status) {
     while (buffer_get(true)) {
     }
     k.pending.clear();
-    bool ended = k.source == KeyboardState::Source::Script ? k.script.next >= k.script.steps.size()
-                                                           : !terminal_input();
-    if (ended) end_run(status);
+    if (k.source->ended()) end_run(status);
     // DOS polls the keyboard with INT 28h (idle) between polls, as its prompt does.
     Registers regs;
     regs.set_ah(0x28);
@@ -363,7 +336,7 @@ void run_idle_prompt(int status) {
   }
 }
 
-bool keyboard_is_script() { return machine().keyboard.source == KeyboardState::Source::Script; }
+bool keyboard_is_script() { return machine().keyboard.source->kind() == screen::InputSource::Kind::Script; }
 
 }  // namespace pc
 

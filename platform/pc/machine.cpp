@@ -103,12 +103,16 @@ void boot(const MachineConfig& config, ProgramKind kind) {
 
   if (!config.key_script.empty()) {
     std::string error;
-    if (!screen::read_key_script(config.key_script, m.keyboard.script.steps, error)) fail_boot(error);
-    m.keyboard.source = KeyboardState::Source::Script;
+    std::vector<screen::ScriptStep> steps;
+    if (!screen::read_key_script(config.key_script, steps, error)) fail_boot(error);
+    m.keyboard.source = screen::make_script_source(std::move(steps));
   } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && screen_program)) {
     // A screen shown nowhere (headless, however it came to be) has no keyboard: its
     // run ends at the first key request rather than wait on keys typed blind.
-    m.keyboard.source = KeyboardState::Source::Terminal;
+    screen::TerminalInputOptions options;
+    options.mouse = config.mouse && screen_program;
+    options.extended_keys = screen_program;
+    m.keyboard.source = screen::make_terminal_source(options);
   }
 
   m.booted = true;
@@ -132,14 +136,14 @@ bool display_is_terminal() { return !machine().display_is_headless; }
 
 void suspend_terminal() {
   Machine& m = machine();
-  if (m.keyboard.terminal) m.keyboard.terminal->suspend();
+  m.keyboard.source->suspend();
   m.display->suspend();
 }
 
 void resume_terminal() {
   Machine& m = machine();
   m.display->resume(m.screen);
-  if (m.keyboard.terminal) m.keyboard.terminal->resume();
+  m.keyboard.source->resume();
 }
 
 void end_run(int status, std::string_view message) {
@@ -148,7 +152,7 @@ void end_run(int status, std::string_view message) {
   status &= 0xFF;
   std::fflush(stdout);
   // The terminal input's modes are undone before the display leaves its screen.
-  m.keyboard.terminal.reset();
+  m.keyboard.source = screen::make_no_input();
   if (!m.ended) {
     m.ended = true;
     m.display->finish(m.screen, status);

@@ -22,6 +22,7 @@
 #include "platform/pc/ports.h"
 #include "platform/screen/display.h"
 #include "platform/screen/input_event.h"
+#include "platform/screen/input_source.h"
 #include "platform/screen/key_script.h"
 #include "platform/screen/terminal.h"
 #include "platform/screen/text_screen.h"
@@ -53,25 +54,17 @@ struct SpeakerState {
   bool output_full = false;    // port 64h bit 0
 };
 
-struct ScriptState {
-  std::vector<screen::ScriptStep> steps;
-  size_t next = 0;
-  uint64_t last_taken_us = 0;  // the clock when the previous step was taken
-};
-
 struct PendingEvent {
   screen::InputEvent event;
   uint64_t keys_before = 0;  // keys put in the BIOS buffer before this event came
 };
 
 struct KeyboardState {
-  enum class Source { None, Script, Terminal };
-  Source source = Source::None;
-  ScriptState script;
-  std::unique_ptr<screen::TerminalInput> terminal;  // made on the first wait for a key
-  bool terminal_failed = false;
-  // The event INT 09h is handling now: what the default handler stores.
+  std::unique_ptr<screen::InputSource> source = screen::make_no_input();
+  // The event INT 09h is handling now: what the default handler stores, and the bytes
+  // the terminal sent for it (empty when it came from elsewhere).
   std::optional<screen::InputEvent> current;
+  std::string current_bytes;
   // Full records of the keys in the BIOS buffer, by buffer offset, so a key read back
   // keeps its make code and modifiers.
   std::map<uint16_t, screen::KeyPress> buffered;
@@ -148,7 +141,8 @@ void install_popup_service(Machine& m);
 bool popup_hot_key(const screen::KeyPress& key);
 void run_popup();
 
-// Keyboard side of the machine: an input event passes through INT 09h.
-void deliver_input(const screen::InputEvent& event);
+// Keyboard side of the machine: an input event passes through INT 09h; `bytes` are
+// what the terminal sent for it.
+void deliver_input(const screen::InputEvent& event, std::string_view bytes = {});
 
 }  // namespace pc

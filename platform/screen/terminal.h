@@ -41,7 +41,10 @@ class TerminalInput {
   virtual ~TerminalInput() = default;
   // Waits at most `timeout_ms` (negative: for ever) for the next event.
   // nullopt also when the terminal is gone (hung up): then `closed()` is true.
+  // It waits in the event loop, so signals and other sources are served meanwhile.
   virtual std::optional<InputEvent> next(int timeout_ms) = 0;
+  // The bytes the terminal sent for the event next() returned last.
+  virtual const std::string& last_bytes() const = 0;
   virtual bool closed() const { return false; }
   // A child program takes over the terminal: its modes go back to what they were
   // (cooked, no mouse reports, no extended keys) until resume().

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/screen/event_loop.h"
 #include "platform/screen/terminal.h"
 #include "platform/screen/terminal_restore.h"
 
@@ -51,7 +52,9 @@ class TtyInput final : public TerminalInput {
         DecodeResult r = decode_terminal_input(buffer_, event, used, expired || closed_);
         if (r != DecodeResult::Partial) {
           partial_since_.reset();
-          buffer_.erase(0, r == DecodeResult::NotMine ? 1 : used);
+          size_t taken = r == DecodeResult::NotMine ? 1 : used;
+          if (r == DecodeResult::Match) last_bytes_.assign(buffer_, 0, taken);
+          buffer_.erase(0, taken);
           if (r == DecodeResult::Match) return event;
           continue;
         }
@@ -72,6 +75,7 @@ class TtyInput final : public TerminalInput {
   }
 
   bool closed() const override { return closed_; }
+  const std::string& last_bytes() const override { return last_bytes_; }
 
   void suspend() override { stop(); }
   void resume() override {
@@ -90,11 +94,15 @@ class TtyInput final : public TerminalInput {
     tcsetattr(opt_.in_fd, TCSANOW, &raw);  // keys typed ahead are kept
     active_ = true;
     terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
+    watch_ = event_loop::watch(opt_.in_fd, [this] { read_ready(); });
+    event_loop::set_input_waiting([this] { return input_waiting(); });
   }
 
   void stop() {
     if (!active_) return;
     active_ = false;
+    event_loop::unwatch(watch_);
+    event_loop::set_input_waiting(nullptr);
     terminal_restore::set_input_part(opt_.out_fd, "", nullptr);
     send(off_);
     tcsetattr(opt_.in_fd, TCSADRAIN, &saved_);
@@ -132,24 +140,31 @@ class TtyInput final : public TerminalInput {
     terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
   }
 
-  // Reads what is there within `wait_ms`; false when nothing came.
+  // Waits in the event loop at most `wait_ms`; false when no bytes came meanwhile.
   bool read_some(int wait_ms) {
+    size_t before = buffer_.size();
+    event_loop::run_once(wait_ms);
+    return buffer_.size() > before;
+  }
+
+  // Bytes typed but not handed over yet, or readable now: more input is waiting.
+  bool input_waiting() const {
+    if (!buffer_.empty()) return true;
     pollfd p{opt_.in_fd, POLLIN, 0};
-    int r = poll(&p, 1, wait_ms);
-    if (r < 0) {
-      if (errno == EINTR) terminal_restore::run_resize_hook();
-      return false;
-    }
-    if (r == 0) return false;
+    return poll(&p, 1, 0) > 0;
+  }
+
+  void read_ready() {
     char bytes[4096];
     ssize_t n = read(opt_.in_fd, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
       closed_ = true;  // end of file or EIO: the terminal hung up
-      return false;
+      event_loop::unwatch(watch_);  // a hung-up descriptor stays readable for ever
+      watch_ = -1;
+      return;
     }
     buffer_.append(bytes, size_t(n));
-    return true;
   }
 
   void send(std::string_view s) {
@@ -167,6 +182,8 @@ class TtyInput final : public TerminalInput {
   bool closed_ = false;
   std::string on_, off_;
   std::string buffer_;
+  std::string last_bytes_;
+  int watch_ = -1;
   std::optional<Clock::time_point> partial_since_;
 };
 

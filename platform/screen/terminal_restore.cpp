@@ -1,5 +1,7 @@
 #include "platform/screen/terminal_restore.h"
 
+#include "platform/screen/event_loop.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -55,7 +57,6 @@ void on_fatal_signal(int sig) {
   errno = saved_errno;
 }
 
-void on_winch(int) { resized = 1; }
 
 void install_handlers() {
   static bool installed = false;
@@ -71,11 +72,11 @@ void install_handlers() {
     sa.sa_flags = SA_RESETHAND;
     sigaction(sig, &sa, nullptr);
   }
-  struct sigaction sa {};
-  sa.sa_handler = on_winch;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up to redraw
-  sigaction(SIGWINCH, &sa, nullptr);
+  // A resize wakes the event loop, which redraws even while the program waits for a key.
+  event_loop::on_signal(SIGWINCH, [] {
+    resized = 1;
+    run_resize_hook();
+  });
 }
 
 }  // namespace
@@ -105,6 +106,7 @@ void restore_now() {
 }
 
 bool take_resize() {
+  if (event_loop::take_arrived(SIGWINCH)) resized = 1;
   if (!resized) return false;
   resized = 0;
   return true;

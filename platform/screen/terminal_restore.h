@@ -23,8 +23,8 @@ void restore_now();
 
 // SIGWINCH arrived since the last call.
 bool take_resize();
-// Called by the input's wait when the terminal was resized, so the display redraws
-// even while the program waits for a key.
+// Run from the event loop when the terminal was resized, so the display redraws even
+// while the program waits for a key.
 void set_resize_hook(void (*hook)(void*), void* context);
 void run_resize_hook();
 

@@ -196,6 +196,29 @@ TEST_F(TerminalDisplayTest, TooSmallTerminalGetsAMessageUntilItGrows) {
   expect_shows(screen);
 }
 
+TEST_F(TerminalDisplayTest, AResizeWhileWaitingForAKeyRedraws) {
+  auto d = display();
+  TextScreen screen;
+  screen.write(0, 0, "hello", 0x07);
+  d->input_wait(screen);
+  drain();
+  // The device attributes answer the keyboard-protocol query at once.
+  ASSERT_EQ(write(master_, "\x1b[?62c", 6), 6);
+  TerminalInputOptions in;
+  in.in_fd = in.out_fd = slave_;
+  in.mouse = false;
+  auto input = make_terminal_input(in);
+  ASSERT_NE(input, nullptr);
+  drain();
+  resize(60, 20);
+  EXPECT_EQ(input->next(20), std::nullopt) << "no key came";
+  EXPECT_NE(drain().find("The terminal is 60x20"), std::string::npos) << "redrawn during the wait";
+  resize(80, 25);
+  EXPECT_EQ(input->next(20), std::nullopt);
+  drain();
+  expect_shows(screen);
+}
+
 TEST_F(TerminalDisplayTest, FinishLeavesTheTerminalAndCanKeepTheLastScreen) {
   TerminalOptions options;
   options.keep_final_screen = true;

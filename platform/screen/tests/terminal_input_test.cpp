@@ -73,8 +73,11 @@ TEST_F(TerminalInputTest, KittyTerminalGetsTheProtocolAndItIsUndone) {
 
   // The replies are not keys; the bare Alt press and release and the x are.
   EXPECT_EQ(input->next(0), InputEvent(ModifierChange{kAlt, 0x38, false}));
+  EXPECT_EQ(input->last_bytes(), "\x1b[57443u");
   EXPECT_EQ(input->next(0), InputEvent(ModifierChange{0, 0x38, true}));
+  EXPECT_EQ(input->last_bytes(), "\x1b[57443;1:3u");
   EXPECT_EQ(input->next(0), InputEvent(KeyPress{0x2D, 'x', 0x2D, 0}));
+  EXPECT_EQ(input->last_bytes(), "x");
   EXPECT_EQ(input->next(0), std::nullopt);
 
   input->suspend();
@@ -96,6 +99,7 @@ TEST_F(TerminalInputTest, OtherTerminalsGetModifyOtherKeys) {
   EXPECT_NE(on.find("\x1b[>4;2m"), std::string::npos) << on;
   EXPECT_EQ(on.find("\x1b[>15u"), std::string::npos) << on;
   EXPECT_EQ(input->next(0), InputEvent(KeyPress{0, 0, 0x34, kCtrl}));  // Ctrl+'.'
+  EXPECT_EQ(input->last_bytes(), "\x1b[27;5;46~");
   input.reset();
   EXPECT_TRUE(modes_as_before());
   EXPECT_NE(sent().find("\x1b[>4m"), std::string::npos);
