@@ -100,5 +100,7 @@ std::string host_shell();
 
 // Closes every handle (the end of the program, as DOS does at termination).
 void close_all();
+// Conventional memory, the block chain, PSP and DTA as a fresh DOS has them.
+void init_kernel();
 
 }  // namespace dos::detail

@@ -279,6 +279,7 @@ using namespace detail;
 void init(const pc::MachineConfig& config, const std::string& host_program_path,
           const std::string& tail) {
   close_all();
+  init_kernel();
   State& s = state();
   s = State{};
   for (const auto& [letter, dir] : config.drives) {

@@ -1,0 +1,229 @@
+#include "platform/dos/kernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/pc/machine.h"
+
+namespace dos {
+namespace {
+
+// Where DOS keeps its own data, and where the chain of blocks starts: the command
+// interpreter's block first, then everything else for the program that runs.
+constexpr uint16_t kDosDataSegment = 0x0070;
+constexpr uint16_t kListOfListsOffset = 0x0026;  // the first MCB's segment is the word before
+constexpr uint16_t kInDosOffset = 0x0100;
+constexpr uint16_t kFirstMcb = 0x0200;
+constexpr uint16_t kShellParagraphs = 0x00FF;
+constexpr uint16_t kTopOfMemory = 0xA000;
+constexpr size_t kMemoryBytes = size_t(kTopOfMemory) * 16;
+constexpr uint16_t kInt20 = 0x20CD;
+
+struct KernelState {
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kMemoryBytes, 0);
+  uint16_t shell_psp = 0, own_psp = 0, current_psp = 0;
+  FarAddress dta;
+  bool break_checking = false;
+};
+
+KernelState& kernel() {
+  static KernelState k;
+  return k;
+}
+
+size_t linear(FarAddress at) { return size_t(at.segment) * 16 + at.offset; }
+
+void write_mcb(uint16_t segment, uint8_t kind, uint16_t owner, uint16_t paragraphs) {
+  poke8({segment, 0}, kind);
+  poke16({segment, 1}, owner);
+  poke16({segment, 3}, paragraphs);
+}
+
+void write_psp(uint16_t psp, uint16_t parent) {
+  if (auto bytes = memory_at({psp, 0}, 256); !bytes.empty()) std::fill(bytes.begin(), bytes.end(), 0);
+  poke16({psp, 0x00}, kInt20);
+  poke16({psp, 0x02}, kTopOfMemory);  // first segment beyond the program's memory
+  poke16({psp, 0x16}, parent);
+}
+
+// Joins each free block with the free blocks right after it.
+void merge_free_blocks() {
+  uint16_t segment = first_mcb();
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    MemoryBlock b = memory_block(segment);
+    if (b.kind != kMcbMiddle && b.kind != kMcbLast) return;
+    if (b.kind == kMcbLast) return;
+    uint16_t next = uint16_t(segment + b.paragraphs + 1);
+    MemoryBlock n = memory_block(next);
+    if (b.owner == kOwnerFree && n.owner == kOwnerFree && (n.kind == kMcbMiddle || n.kind == kMcbLast)) {
+      write_mcb(segment, n.kind, kOwnerFree, uint16_t(b.paragraphs + n.paragraphs + 1));
+      continue;
+    }
+    segment = next;
+  }
+}
+
+// The control block of the block whose memory starts at `segment`, when the chain has one.
+bool find_block(uint16_t segment, MemoryBlock& out, Error& error) {
+  uint16_t at = first_mcb();
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    MemoryBlock b = memory_block(at);
+    if (b.kind != kMcbMiddle && b.kind != kMcbLast) {
+      error = kArenaTrashed;
+      return false;
+    }
+    if (uint16_t(at + 1) == segment) {
+      out = b;
+      return true;
+    }
+    if (b.kind == kMcbLast || at + 1 > segment) break;
+    at = uint16_t(at + b.paragraphs + 1);
+  }
+  error = kInvalidBlock;
+  return false;
+}
+
+// Cuts block `b` to `paragraphs`, the rest becoming a free block after it.
+void split_block(const MemoryBlock& b, uint16_t owner, uint16_t paragraphs) {
+  if (paragraphs + 1 < b.paragraphs) {
+    uint16_t rest = uint16_t(b.segment + paragraphs + 1);
+    write_mcb(rest, b.kind, kOwnerFree, uint16_t(b.paragraphs - paragraphs - 1));
+    write_mcb(b.segment, kMcbMiddle, owner, paragraphs);
+  } else {
+    write_mcb(b.segment, b.kind, owner, b.paragraphs);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+// A fresh DOS: the command interpreter's block, then one block with all the rest of
+// memory for the program being started, whose PSP becomes the current one.
+void init_kernel() {
+  KernelState& k = kernel();
+  k = KernelState{};
+  poke16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}, kFirstMcb);
+  k.shell_psp = kFirstMcb + 1;
+  write_mcb(kFirstMcb, kMcbMiddle, k.shell_psp, kShellParagraphs);
+  write_psp(k.shell_psp, k.shell_psp);
+  uint16_t program_mcb = uint16_t(kFirstMcb + kShellParagraphs + 1);
+  k.own_psp = uint16_t(program_mcb + 1);
+  write_mcb(program_mcb, kMcbLast, k.own_psp, uint16_t(kTopOfMemory - k.own_psp));
+  write_psp(k.own_psp, k.shell_psp);
+  k.current_psp = k.own_psp;
+  k.dta = {k.own_psp, 0x80};
+}
+
+}  // namespace detail
+
+uint8_t peek8(FarAddress at) {
+  size_t i = linear(at);
+  return i < kMemoryBytes ? kernel().memory[i] : 0xFF;
+}
+
+uint16_t peek16(FarAddress at) {
+  return uint16_t(peek8(at) | peek8({at.segment, uint16_t(at.offset + 1)}) << 8);
+}
+
+void poke8(FarAddress at, uint8_t value) {
+  size_t i = linear(at);
+  if (i < kMemoryBytes) kernel().memory[i] = value;
+}
+
+void poke16(FarAddress at, uint16_t value) {
+  poke8(at, uint8_t(value));
+  poke8({at.segment, uint16_t(at.offset + 1)}, uint8_t(value >> 8));
+}
+
+std::span<uint8_t> memory_at(FarAddress at, size_t length) {
+  size_t i = linear(at);
+  if (i > kMemoryBytes || length > kMemoryBytes - i) return {};
+  return {kernel().memory.data() + i, length};
+}
+
+MemoryBlock memory_block(uint16_t mcb_segment) {
+  return MemoryBlock{mcb_segment, peek8({mcb_segment, 0}), peek16({mcb_segment, 1}),
+                     peek16({mcb_segment, 3})};
+}
+
+FarAddress indos_flag_address() { return {kDosDataSegment, kInDosOffset}; }
+FarAddress list_of_lists() { return {kDosDataSegment, kListOfListsOffset}; }
+uint16_t first_mcb() { return peek16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}); }
+
+uint16_t current_psp() { return kernel().current_psp; }
+void set_current_psp(uint16_t psp) { kernel().current_psp = psp; }
+FarAddress dta() { return kernel().dta; }
+void set_dta(FarAddress dta) { kernel().dta = dta; }
+bool break_checking() { return kernel().break_checking; }
+void set_break_checking(bool on) { kernel().break_checking = on; }
+
+uint16_t own_psp() { return kernel().own_psp; }
+uint16_t data_segment() { return uint16_t(kernel().own_psp + 0x10); }
+
+Error allocate_memory(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
+  merge_free_blocks();
+  largest = 0;
+  uint16_t at = first_mcb();
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    MemoryBlock b = memory_block(at);
+    if (b.kind != kMcbMiddle && b.kind != kMcbLast) return kArenaTrashed;
+    if (b.owner == kOwnerFree) {
+      if (b.paragraphs >= paragraphs) {
+        split_block(b, current_psp(), paragraphs);
+        segment = uint16_t(at + 1);
+        return kOk;
+      }
+      largest = std::max(largest, b.paragraphs);
+    }
+    if (b.kind == kMcbLast) break;
+    at = uint16_t(at + b.paragraphs + 1);
+  }
+  return kInsufficientMemory;
+}
+
+Error free_memory_block(uint16_t segment) {
+  MemoryBlock b;
+  Error error;
+  if (!find_block(segment, b, error)) return error;
+  write_mcb(b.segment, b.kind, kOwnerFree, b.paragraphs);
+  merge_free_blocks();
+  return kOk;
+}
+
+Error resize_memory_block(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+  merge_free_blocks();
+  MemoryBlock b;
+  Error error;
+  if (!find_block(segment, b, error)) return error;
+  largest = b.paragraphs;
+  if (paragraphs > b.paragraphs) {
+    // Growing takes the free block that follows, when there is one.
+    MemoryBlock n = memory_block(uint16_t(b.segment + b.paragraphs + 1));
+    if (b.kind == kMcbMiddle && n.owner == kOwnerFree) {
+      uint16_t joined = uint16_t(b.paragraphs + n.paragraphs + 1);
+      largest = joined;
+      if (joined >= paragraphs) {
+        write_mcb(b.segment, n.kind, b.owner, joined);
+        split_block(memory_block(b.segment), b.owner, paragraphs);
+        return kOk;
+      }
+    }
+    return kInsufficientMemory;
+  }
+  split_block(b, b.owner, paragraphs);
+  merge_free_blocks();
+  return kOk;
+}
+
+void keep_resident(uint8_t return_code, uint16_t paragraphs) {
+  KernelState& k = kernel();
+  uint16_t largest = 0;
+  resize_memory_block(k.own_psp, std::max<uint16_t>(paragraphs, 6), largest);
+  k.current_psp = k.shell_psp;
+  pc::run_idle_prompt(return_code);
+}
+
+}  // namespace dos
