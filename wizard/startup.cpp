@@ -87,6 +87,42 @@ Text backup_name(const Text& script) {
   return Text(name.substr(0, dot + 1)) + "BAK";
 }
 
+// The mark beside the backup: LOGIN.BAK is marked by LOGIN.MRK.
+Text mark_name(const Text& backup) {
+  std::string_view name = backup.view();
+  return Text(name.substr(0, name.size() - 3)) + "MRK";
+}
+
+// A run that was cut short (killed, a power cut) left the script rewritten and the mark
+// beside the backup, which holds the original: the script comes back first, and the
+// backup is never replaced by a rewritten script.
+void recover_interrupted_run() {
+  if (!runtime::file_exists(g_state.mark_file)) return;
+  runtime::LineReader mark;
+  Text marked;
+  if (mark.open(g_state.mark_file) == dos::kOk) mark.read(marked);
+  mark.close();
+  marked = trim(marked);
+  // LOGIN.SCR and LOGIN.TXT share LOGIN.BAK: the backup of another script stays for it.
+  if (!marked.empty() && !runtime::same_file(marked, g_state.script_file))
+    runtime::fatal_error("the backup " + g_state.backup_file.str() + " holds the original of " +
+                         marked.str() + ", which an interrupted run left rewritten (see " +
+                         g_state.mark_file.str() + ")");
+  restore_script();
+  dos::remove(g_state.mark_file);
+  write_line({"The last run was cut short: ", g_state.script_file, " restored from ",
+              g_state.backup_file});
+}
+
+// The mark stands from before the first rewrite until the last restore, and reaches the
+// disk before the script is touched, as the backup does.
+void mark_rewritten() {
+  if (dos::Error e = dos::save_file(g_state.mark_file, g_state.script_file.str() + "\r\n");
+      e != dos::kOk)
+    runtime::fatal_error("unable to write " + g_state.mark_file.str() + " (DOS error " +
+                         std::to_string(e) + ")");
+}
+
 // Puts the full script name in place of the name as written, so that the program
 // finds its script from inside each file's directory.
 void point_command_at_script(const Text& written_upper) {
@@ -250,10 +286,15 @@ int RunWizard(std::string_view command_tail) {
       g_state.script_file = g_state.start_dir + g_state.script_file;
     if (g_state.change_dir) point_command_at_script(written_upper);
     g_state.backup_file = backup_name(g_state.script_file);
+    g_state.mark_file = mark_name(g_state.backup_file);
     // A script named like its backup (LOGIN.BAK) could never be put back.
     if (runtime::same_file(g_state.script_file, g_state.backup_file))
       runtime::fatal_error("the script " + g_state.script_file.str() + " would be its own backup");
-    if (dos::Error e = runtime::copy_file(g_state.script_file, g_state.backup_file); e != dos::kOk)
+    if (runtime::same_file(g_state.script_file, g_state.mark_file))
+      runtime::fatal_error("the script " + g_state.script_file.str() + " would be its own mark");
+    recover_interrupted_run();
+    if (dos::Error e = runtime::copy_file(g_state.script_file, g_state.backup_file, true);
+        e != dos::kOk)
       runtime::fatal_error("unable to copy the script " + g_state.script_file.str() + " to " +
                            g_state.backup_file.str() + " (DOS error " + std::to_string(e) + ")");
   } else {
@@ -266,12 +307,15 @@ int RunWizard(std::string_view command_tail) {
   PrepareRunCommand();
 
   if (result == 0) {
-    // From here on the script may stand rewritten; an abnormal stop puts it back.
-    runtime::set_restore_on_stop(g_state.backup_file, g_state.script_file);
+    // From here on the script may stand rewritten; an abnormal stop puts it back, and
+    // one that cannot (a kill, a power cut) leaves the mark for the next run.
+    mark_rewritten();
+    runtime::set_restore_on_stop(g_state.backup_file, g_state.script_file, g_state.mark_file);
     runtime::set_swap_image(&g_state, sizeof g_state);
     result = ProcessResponseFile(g_state.response_file);
     restore_script();
     runtime::clear_restore_on_stop();
+    dos::remove(g_state.mark_file);
   }
 
   return_home();

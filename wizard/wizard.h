@@ -23,6 +23,7 @@ struct RunnerState {
   Text response_file;
   Text script_file;
   Text backup_file;
+  Text mark_file;        // beside the backup while the script may stand rewritten
   Text start_dir;        // current directory after the setup file, ending in a backslash
 };
 extern RunnerState g_state;
@@ -45,7 +46,8 @@ int ProcessResponseFile(std::string_view response_file);
 // script was rewritten.
 int ExchangeDummyValue(std::string_view name);
 void PrepareRunCommand();
-// Copies the backup over the script; a failure is the fatal error.
+// Copies the backup over the script; a failure is the fatal error (and the mark stays,
+// so that the next run restores the script first).
 void restore_script();
 // A full name for `name` along the runner's own directory and PATH; empty when none.
 Text SearchPath(std::string_view name);

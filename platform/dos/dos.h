@@ -153,6 +153,11 @@ class TextFile {
 // failure (a full disk among them: kDiskFull) the old file keeps its name and
 // contents. A read-only file is kAccessDenied; a device is written directly.
 Error save_text_file(std::string_view path, std::string_view text);
+// The same for bytes written as they are. Without `wait_for_disk` the new file takes
+// the name without waiting for its contents to reach the disk first: for files
+// rewritten many times a second, where a kill of the program or a full disk, not a
+// power cut, is what the swap guards against.
+Error save_file(std::string_view path, std::string_view bytes, bool wait_for_disk = true);
 
 // --- Directory search ----------------------------------------------------------------
 struct FindData {

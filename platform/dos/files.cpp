@@ -467,7 +467,7 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
-bool write_all(int fd, const std::string& bytes, Error& error) {
+bool write_all(int fd, std::string_view bytes, Error& error) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -485,12 +485,24 @@ bool write_all(int fd, const std::string& bytes, Error& error) {
 }  // namespace
 
 Error save_text_file(std::string_view path, std::string_view text) {
-  std::string dev = device_name(path);
-  if (!dev.empty()) {
+  if (!device_name(path).empty()) {
     TextFile f;
     if (Error e = TextFile::create(path, f)) return e;
     if (Error e = f.write(text)) return e;
     return f.close();
+  }
+  return save_file(path, crlf(text));
+}
+
+Error save_file(std::string_view path, std::string_view bytes, bool wait_for_disk) {
+  if (!device_name(path).empty()) {
+    Handle h;
+    if (Error e = create(path, 0, h)) return e;
+    size_t written = 0;
+    Error e = write(h, bytes.data(), bytes.size(), written);
+    if (e == kOk && written != bytes.size()) e = kDiskFull;
+    Error closed = close(h);
+    return e != kOk ? e : closed;
   }
   std::string host;
   bool exists = false;
@@ -518,8 +530,8 @@ Error save_text_file(std::string_view path, std::string_view text) {
   }
   if (fd < 0) return kCannotMake;
   Error error = kOk;
-  bool ok = write_all(fd, crlf(text), error);
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+  bool ok = write_all(fd, bytes, error);
+  if (ok && wait_for_disk && ::fsync(fd) != 0 && errno != EINVAL) {
     ok = false;
     error = kWriteFault;
   }
@@ -531,11 +543,16 @@ Error save_text_file(std::string_view path, std::string_view text) {
     ok = false;
     error = errno_to_dos(errno);
   }
-  if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
+  // Unwaited, an existing file is swapped with the new one, then deleted under the
+  // hidden name: as atomic as a rename over it, but ext4 flushes the data of a file
+  // renamed over another, which costs more than the whole write.
+  bool swapped = ok && exists && !wait_for_disk &&
+                 ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host.c_str(), RENAME_EXCHANGE) == 0;
+  if (ok && !swapped && ::rename(temp.c_str(), host.c_str()) != 0) {
     ok = false;
     error = errno_to_dos(errno, kPathNotFound);
   }
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok || swapped) ::unlink(temp.c_str());
   return ok ? kOk : error;
 }
 

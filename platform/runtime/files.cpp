@@ -176,13 +176,10 @@ bool same_file(std::string_view a, std::string_view b) {
          host_a == host_b;
 }
 
-dos::Error copy_file(std::string_view from, std::string_view to) {
+dos::Error copy_file(std::string_view from, std::string_view to, bool wait_for_disk) {
   std::string bytes;
   if (dos::Error e = read_all(from, bytes); e != dos::kOk) return e;
-  FileWriter out;
-  if (dos::Error e = out.create(to); e != dos::kOk) return e;
-  if (dos::Error e = out.write(bytes); e != dos::kOk) return e;
-  return out.close();
+  return dos::save_file(to, bytes, wait_for_disk);
 }
 
 Text current_directory_text() {

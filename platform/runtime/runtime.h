@@ -24,11 +24,12 @@ inline constexpr int kFatalExit = 255;
 [[noreturn]] void fatal_error(std::string_view what, int exit_status = kFatalExit);
 
 // While armed, a stop that skips the runner's own clean-up (the fatal error, or SIGINT,
-// SIGTERM or SIGHUP) first copies `from` over `to`: the runner keeps a file it has
-// rewritten recoverable. Signals then end the runner as they would have. A terminal's
-// Ctrl-C while a program runs goes to that program only (the DOS layer ignores it in the
-// runner meanwhile), so it ends the program, not the runner.
-void set_restore_on_stop(std::string_view from, std::string_view to);
+// SIGTERM or SIGHUP) first copies `from` over `to` (as copy_file does, whole or not at
+// all) and, once `to` is back, deletes `mark` (none when empty): the runner keeps a
+// file it has rewritten recoverable. Signals then end the runner as they would have. A
+// terminal's Ctrl-C while a program runs goes to that program only (the DOS layer
+// ignores it in the runner meanwhile), so it ends the program, not the runner.
+void set_restore_on_stop(std::string_view from, std::string_view to, std::string_view mark = {});
 void clear_restore_on_stop();
 
 // --- Texts -------------------------------------------------------------------------------
@@ -133,9 +134,12 @@ bool file_exists(std::string_view path);        // an existing file, not a direc
 bool directory_exists(std::string_view path);
 // The size of a file; 0 when it does not exist.
 uint64_t file_size(std::string_view path);
-// Copies `from` over `to`, replacing it. The whole file is read before the target is
-// truncated, so a copy onto itself leaves it as it was.
-dos::Error copy_file(std::string_view from, std::string_view to);
+// Copies `from` over `to`, replacing it: the copy goes to a new file that takes the
+// name only when complete, so a failure (a full disk) or a kill on the way leaves `to`
+// as it was, never cut short; a copy onto itself leaves it as it was. Copies made for
+// every run do not wait for the disk (that would cost more than the run);
+// `wait_for_disk` is for the few that a power cut must not take.
+dos::Error copy_file(std::string_view from, std::string_view to, bool wait_for_disk = false);
 // Whether two names lead to the same host file.
 bool same_file(std::string_view a, std::string_view b);
 // "C:\WORK", or "C:\" at the root.

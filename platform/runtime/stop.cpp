@@ -2,7 +2,10 @@
 // the runner while a rewritten file still waits for its restore.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstring>
@@ -22,6 +25,8 @@ struct RestoreOnStop {
   bool armed = false;
   char from[PATH_MAX] = {};
   char to[PATH_MAX] = {};
+  char temp[PATH_MAX] = {};  // beside `to`, hidden
+  char mark[PATH_MAX] = {};  // deleted once `to` is back; may be empty
   struct sigaction previous[3] = {};
   bool handled[3] = {};
 };
@@ -29,26 +34,39 @@ RestoreOnStop g_restore;
 char g_remove[PATH_MAX] = {};  // the swap file while a program runs, else empty
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-// Async-signal-safe: open, read, write, close only.
-void copy_raw(const char* from, const char* to) {
+bool write_all(int fd, const char* data, ssize_t size) {
+  ssize_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Async-signal-safe: the copy goes to `temp` and takes the name of `to` only when
+// complete, so a full disk leaves `to` as it stood. True when `to` is back.
+bool copy_raw(const char* from, const char* to, const char* temp) {
   int in = ::open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return;
-  int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out >= 0) {
+  if (in < 0) return false;
+  int out = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool ok = out >= 0;
+  if (ok) {
+    struct stat st;
+    if (::stat(to, &st) == 0) ::fchmod(out, st.st_mode & 07777);
     char buffer[8192];
     ssize_t got;
-    while ((got = ::read(in, buffer, sizeof buffer)) > 0) {
-      ssize_t done = 0;
-      while (done < got) {
-        ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got - done));
-        if (n <= 0) break;
-        done += n;
-      }
-      if (done < got) break;
+    while (ok && (got = ::read(in, buffer, sizeof buffer)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0 && write_all(out, buffer, got);
     }
-    ::close(out);
+    ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(temp, to) == 0;
+    if (!ok) ::unlink(temp);
   }
   ::close(in);
+  return ok;
 }
 
 void clean_up_for_stop() {
@@ -58,7 +76,10 @@ void clean_up_for_stop() {
   }
   if (!g_restore.armed) return;
   g_restore.armed = false;
-  copy_raw(g_restore.from, g_restore.to);
+  // The mark goes only with the copy back in place: a failed restore is redone by the
+  // next run.
+  if (copy_raw(g_restore.from, g_restore.to, g_restore.temp) && g_restore.mark[0] != '\0')
+    ::unlink(g_restore.mark);
 }
 
 void on_signal(int sig) {
@@ -84,12 +105,18 @@ void detail::set_remove_on_stop(std::string_view path) {
 
 void detail::clear_remove_on_stop() { g_remove[0] = '\0'; }
 
-void set_restore_on_stop(std::string_view from, std::string_view to) {
+void set_restore_on_stop(std::string_view from, std::string_view to, std::string_view mark) {
   clear_restore_on_stop();
-  std::string host_from, host_to;
+  std::string host_from, host_to, host_mark;
   if (dos::host_path(from, host_from) != dos::kOk || dos::host_path(to, host_to) != dos::kOk)
     return;
-  if (!copy_into(g_restore.from, host_from) || !copy_into(g_restore.to, host_to)) return;
+  if (!mark.empty() && dos::host_path(mark, host_mark) != dos::kOk) return;
+  const size_t slash = host_to.rfind('/') + 1;
+  const std::string host_temp = host_to.substr(0, slash) + ".~" + host_to.substr(slash) + "." +
+                                std::to_string(::getpid()) + "-stop";
+  if (!copy_into(g_restore.from, host_from) || !copy_into(g_restore.to, host_to) ||
+      !copy_into(g_restore.temp, host_temp) || !copy_into(g_restore.mark, host_mark))
+    return;
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);

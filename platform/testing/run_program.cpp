@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -80,11 +81,31 @@ Run run_program(const Command& c) {
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // The limit and the ignored SIGXFSZ pass to the child only through this process, for
+  // the moment of the start.
+  struct rlimit old_limit = {};
+  struct sigaction old_xfsz = {};
+  if (c.max_file_size > 0) {
+    sigdelset(&all, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_xfsz);
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = static_cast<rlim_t>(c.max_file_size);
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+
   Run r;
   pid_t pid;
   int spawn_error = posix_spawn(&pid, c.program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (c.max_file_size > 0) {
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_xfsz, nullptr);
+  }
   if (spawn_error == 0) {
     int status = 0;
     if (wait_bounded(pid, c.timeout_ms, status)) {

@@ -22,6 +22,9 @@ struct Command {
   std::string input;                         // standard input: this text, then its end
   std::string screen_log;                    // removed before, read back after; "" for none
   int timeout_ms = 30000;
+  // Above 0: no file the program (or anything it starts) writes may grow past this many
+  // bytes, as on a disk that is full; such writes fail (EFBIG) instead of raising SIGXFSZ.
+  long max_file_size = 0;
 };
 
 struct Run : ScreenLog {

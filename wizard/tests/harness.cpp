@@ -11,7 +11,8 @@ namespace {
 // Records its arguments, its working directory and every file argument's text, then
 // ends as that text asks: "RC<n>" returns n, "SIGNAL" ends itself with SIGINT,
 // "DROPHOME" removes the directories WORK and QD,
-// "TERMPARENT"/"HUPPARENT"/"INTPARENT" signal the runner, "DROPSWAP" deletes the
+// "TERMPARENT"/"HUPPARENT"/"INTPARENT"/"KILLPARENT" signal the runner, "FILLDISK"
+// lets no file of the runner grow past 64 bytes from then on, "DROPSWAP" deletes the
 // runner's swap files, "LISTSWAP" records them (as paths from the root of C:).
 constexpr const char* kStandIn = R"SH(#!/bin/sh
 log='@LOG@'
@@ -35,6 +36,8 @@ for a in "$@"; do
   grep -q TERMPARENT "$a" && kill -TERM $PPID
   grep -q HUPPARENT "$a" && kill -HUP $PPID
   grep -q INTPARENT "$a" && kill -INT $PPID
+  grep -q FILLDISK "$a" && prlimit --pid $PPID --fsize=64:
+  grep -q KILLPARENT "$a" && kill -KILL $PPID
   grep -q SIGNAL "$a" && kill -INT $$
   code=$(sed -n 's/.*RC\([0-9][0-9]*\).*/\1/p' "$a" | head -n 1)
   [ -n "$code" ] && exit "$code"
@@ -107,6 +110,7 @@ Result Drive::run(const std::vector<std::string>& args, const std::string& cwd,
     c.env["QUENDAL_KEYS"] = key_script();
   }
   for (const auto& [k, v] : env) c.env[k] = v;
+  c.max_file_size = max_file_size;
   return qtest::run_program(c);
 }
 

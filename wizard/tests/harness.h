@@ -29,6 +29,9 @@ class Drive : public qtest::TempDrive {
              const std::map<std::string, std::string>& env = {},
              const std::string& keys = {}) const;
 
+  // Above 0: the runner's files may not grow past this many bytes (a full disk).
+  long max_file_size = 0;
+
  private:
   std::string program_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "harness.h"
@@ -182,6 +183,125 @@ TEST(WizardMend, SignalsToTheRunnerRestoreTheScript) {
       // Nor is a swap file left behind.
       EXPECT_FALSE(f.d.exists("SWAP000.TMP")) << name << line;
     }
+  }
+}
+
+// Every file of the directory, hidden ones too: no half-made copy may be left behind.
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(WizardMend, ARunKilledMidwayIsRecoveredByTheNextRun) {
+  Fixture f("COMM.EXE LOGIN.SCR", "KILLPARENT.TXT\r\n", "  send myletter\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  Result killed = f.d.run({});
+  ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+  ASSERT_EQ(f.d.read("WORK/LOGIN.SCR"), "send KILLPARENT.TXT\r\n");
+  EXPECT_EQ(f.d.read("WORK/LOGIN.MRK"), "C:\\WORK\\LOGIN.SCR\r\n");
+
+  // The next run puts the original back before anything else, and backs that up.
+  f.d.write("WORK/RESP.TXT", "B.TXT\r\n");
+  Result r = f.d.run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kCrLf + "The last run was cut short: C:\\WORK\\LOGIN.SCR restored from "
+                           "C:\\WORK\\LOGIN.BAK");
+  ASSERT_EQ(f.d.runs().size(), 2u);
+  EXPECT_NE(f.d.runs()[1].find("script:\nsend B.TXT\n"), std::string::npos) << f.d.runs()[1];
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "  send myletter\r\n");
+  EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), "  send myletter\r\n");
+  EXPECT_FALSE(f.d.exists("WORK/LOGIN.MRK"));
+}
+
+TEST(WizardMend, AKillAtAnyMomentLeavesTheOriginalRecoverable) {
+  // Killed after a few milliseconds, whatever it was doing: start-up, a copy, a run.
+  std::string response;
+  for (int i = 0; i < 40; ++i) response += "F" + std::to_string(i) + ".TXT\r\n";
+  for (int ms : {2, 5, 8, 12, 16, 20, 25, 30, 40, 60}) {
+    Fixture f("COMM.EXE LOGIN.SCR", response, "  send myletter\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    qtest::Command c;
+    c.program = qtest::built_program("wizard");
+    c.cwd = f.d.host("WORK");
+    c.env = {{"QUENDAL_MACHINE", f.d.machine_file()}, {"QUENDAL_SCREEN_LOG", ""},
+             {"QUENDAL_KEYS", ""}, {"HOME", f.d.dir}};
+    c.timeout_ms = ms;
+    qtest::run_program(c);
+    f.d.write("WORK/RESP.TXT", "LAST.TXT\r\n");
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, 0) << ms << r.err;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "  send myletter\r\n") << ms;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), "  send myletter\r\n") << ms;
+  }
+}
+
+TEST(WizardMend, AMarkThatCannotBeHonouredTouchesNothing) {
+  struct Case {
+    const char* what;
+    std::string mark;
+    bool backup;
+  } cases[] = {
+      {"the backup is another script's", "C:\\WORK\\LOGIN.TXT\r\n", true},
+      {"the backup is gone", "C:\\WORK\\LOGIN.SCR\r\n", false},
+      {"the backup is gone, the mark empty", "", false},
+  };
+  for (const Case& c : cases) {
+    Fixture f("COMM.EXE LOGIN.SCR", "A.TXT\r\n", "send REWRITTEN.TXT\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    f.d.write("WORK/LOGIN.MRK", c.mark);
+    if (c.backup) f.d.write("WORK/LOGIN.BAK", "send myletter\r\n");
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, 255) << c.what;
+    EXPECT_NE(r.err.find("LOGIN.BAK"), std::string::npos) << c.what << r.err;
+    EXPECT_TRUE(f.d.runs().empty()) << c.what;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send REWRITTEN.TXT\r\n") << c.what;
+    EXPECT_EQ(f.d.exists("WORK/LOGIN.BAK"), c.backup) << c.what;
+    if (c.backup) {
+      EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), "send myletter\r\n") << c.what;
+    }
+    EXPECT_TRUE(f.d.exists("WORK/LOGIN.MRK")) << c.what;
+  }
+}
+
+TEST(WizardMend, AFullDiskNeverCutsTheScriptOrItsBackup) {
+  std::string body;
+  for (int i = 0; i < 5; ++i) body += std::string(100, 'x') + "\r\n";
+  const std::string script = "send myletter\r\n" + body;
+  {
+    // The backup cannot be written: the old one stays as it was.
+    Fixture f("COMM.EXE LOGIN.SCR", "A.TXT\r\n", script);
+    f.d.install_stand_in("WORK/COMM.EXE");
+    f.d.write("WORK/LOGIN.BAK", "an older backup\r\n");
+    f.d.max_file_size = 256;
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("LOGIN.BAK"), std::string::npos) << r.err;
+    EXPECT_TRUE(f.d.runs().empty());
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), script);
+    EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), "an older backup\r\n");
+    EXPECT_EQ(listing(f.d.host("WORK")),
+              (std::vector<std::string>{"COMM.EXE", "LOGIN.BAK", "LOGIN.SCR", "RESP.TXT", "ZEDI.INI"}));
+  }
+  {
+    // The disk fills while the program runs, so the restore fails: the script stays
+    // whole (rewritten) and marked, and the next run puts it back.
+    Fixture f("COMM.EXE LOGIN.SCR", "FILLDISK.TXT\r\n", script);
+    f.d.install_stand_in("WORK/COMM.EXE");
+    f.d.max_file_size = 1 << 30;
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("unable to restore"), std::string::npos) << r.err;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send FILLDISK.TXT\r\n" + body);
+    EXPECT_TRUE(f.d.exists("WORK/LOGIN.MRK"));
+    f.d.write("WORK/RESP.TXT", "B.TXT\r\n");
+    f.d.max_file_size = 0;
+    r = f.d.run({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), script);
+    EXPECT_EQ(f.d.read("WORK/LOGIN.BAK"), script);
+    EXPECT_FALSE(f.d.exists("WORK/LOGIN.MRK"));
   }
 }
 

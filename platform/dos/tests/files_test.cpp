@@ -302,6 +302,17 @@ TEST_F(FilesTest, SaveTextFileReplacesTheWholeFileAndKeepsItsPermissions) {
       << "no temporary file left";
 }
 
+TEST_F(FilesTest, SaveFileWritesBytesAsTheyAre) {
+  mkdir("Docs");
+  write_file("Docs/Data.bin", "old");
+  const std::string bytes("a\nb\0c\r\n", 7);
+  for (bool wait_for_disk : {true, false}) {
+    ASSERT_EQ(dos::save_file("C:\\DOCS\\DATA.BIN", bytes, wait_for_disk), dos::kOk);
+    EXPECT_EQ(read_file("Docs/Data.bin"), bytes);
+  }
+  EXPECT_EQ(listing(host("Docs")), (std::vector<std::string>{"Data.bin"}));
+}
+
 TEST_F(FilesTest, SaveTextFileThatFailsLeavesTheOldFileAsItWas) {
   mkdir("Docs");
   write_file("Docs/Notes.txt", "old\r\n");
