@@ -19,7 +19,7 @@
 
 // In terminfo_check.cpp, away from the macros and names of <curses.h> and <term.h>.
 namespace screen_terminfo {
-bool terminal_type_usable(std::string& error);
+bool terminal_type_usable(std::string& error, bool& erase_with_background);
 }
 
 namespace screen {
@@ -34,7 +34,8 @@ constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(const TerminalOptions& options, bool utf8) : opt_(options), utf8_(utf8) {
+  TerminalDisplay(const TerminalOptions& options, bool utf8, bool erase_with_background)
+      : opt_(options), utf8_(utf8), erase_with_background_(erase_with_background) {
     enter();
   }
   ~TerminalDisplay() override {
@@ -156,8 +157,13 @@ class TerminalDisplay final : public Display {
     pen_ = attr, pen_fg_ = fg, pen_bg_ = bg, pen_blink_ = blink;
   }
 
+  // The shortest way there: nothing, a column on the same row, or the full position
+  // (so at each row start: a glyph of unexpected width cannot shift the rest).
   void move(std::string& out, int col, int row) {
-    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    if (row == cur_row_ && col == cur_col_) return;
+    if (row == cur_row_) out += "\x1b[" + std::to_string(col + 1) + "G";
+    else out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    cur_row_ = row, cur_col_ = col;
   }
 
   void draw_too_small(const TextScreen& screen) {
@@ -165,6 +171,7 @@ class TerminalDisplay final : public Display {
                       "; this program needs " + std::to_string(screen.cols()) + "x" +
                       std::to_string(screen.rows()) + ". Please enlarge the window.";
     std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+    cur_row_ = cur_col_ = -1;
     // Wrapped by hand: autowrap is off.
     for (int row = 0; !msg.empty() && row < term_rows_; ++row) {
       move(out, 0, row);
@@ -196,31 +203,53 @@ class TerminalDisplay final : public Display {
     too_small_ = false;
 
     std::string out;
+    cur_row_ = cur_col_ = -1;  // anything else may have moved it since the last frame
     bool full = !valid_ || shown_cols_ != screen.cols() || shown_rows_ != screen.rows();
     if (full) {
       out += "\x1b[0m\x1b[2J";
       pen_ = -1;
       shown_.assign(size_t(screen.cols() * screen.rows()), Cell{0, 0});
+      stale_.assign(shown_.size(), true);
       shown_cols_ = screen.cols(), shown_rows_ = screen.rows();
       valid_ = true;
     }
+    whole_row_.assign(size_t(screen.rows()), full);
+    bool moved_rows = !full && scroll_rows(out, screen);
     int cells_sent = 0;
     for (int row = 0; row < screen.rows(); ++row) {
-      RowDamage d = full ? RowDamage{0, screen.cols() - 1} : screen.damage(row);
+      RowDamage d = whole_row_[size_t(row)] ? RowDamage{0, screen.cols() - 1} : screen.damage(row);
       if (d.empty()) continue;
       int first = -1, last = -1;
-      for (int c = std::max(d.first, 0); c <= std::min(d.last, screen.cols() - 1); ++c)
-        if (full || screen.at(c, row) != shown_[size_t(row * shown_cols_ + c)]) {
-          if (first < 0) first = c;
-          last = c;
-        }
+      auto span = [&] {
+        first = last = -1;
+        for (int c = std::max(d.first, 0); c <= std::min(d.last, screen.cols() - 1); ++c)
+          if (differs(screen, c, row)) {
+            if (first < 0) first = c;
+            last = c;
+          }
+      };
+      span();
       if (first < 0) continue;
-      move(out, first, row);  // at each row start: a glyph of unexpected width cannot shift the rest
+      if (!full && shift_cells(out, screen, row, first, last)) span();
+      int at = -1;  // where the next glyph lands without a move; -1: nowhere known
       for (int c = first; c <= last; ++c) {
-        Cell cell = screen.at(c, row);
-        if (cell.attr != pen_) set_pen(out, cell.attr);
-        glyph(out, cell.ch);
-        shown_[size_t(row * shown_cols_ + c)] = cell;
+        if (!differs(screen, c, row)) continue;
+        // Resending a few unchanged cells is cheaper than moving past them.
+        if (at >= 0 && c > at && c - at <= 3) {
+          for (int g = at; g < c; ++g) put_cell(out, screen, g, row);
+        } else if (at != c) {
+          move(out, c, row);
+        }
+        int run = erase_with_background_ ? blank_run(screen, c, row, last) : 0;
+        if (run >= (c + run - 1 == last ? 6 : 12)) {
+          erase(out, screen, c, row, run);
+          c += run - 1;
+          cells_sent += run;
+          at = -1;
+          continue;
+        }
+        put_cell(out, screen, c, row);
+        at = c + 1;
         ++cells_sent;
       }
     }
@@ -228,7 +257,7 @@ class TerminalDisplay final : public Display {
     CursorShape shape = screen.cursor_shape();
     bool visible = shape.visible && screen.cursor_col() >= 0 && screen.cursor_col() < screen.cols() &&
                    screen.cursor_row() >= 0 && screen.cursor_row() < screen.rows();
-    if (visible && (cells_sent > 0 || full || screen.cursor_changed()))
+    if (visible && (cells_sent > 0 || full || moved_rows || screen.cursor_changed()))
       move(out, screen.cursor_col(), screen.cursor_row());
     // A tall PC cursor (start in the upper half) as a block, else an underline; both blink.
     int style = shape.start <= 4 ? 1 : 3;
@@ -247,6 +276,197 @@ class TerminalDisplay final : public Display {
     send(out);
   }
 
+  // Identical blank cells from `col` on, up to `last`.
+  static int blank_run(const TextScreen& screen, int col, int row, int last) {
+    Cell blank = screen.at(col, row);
+    if (blank.ch != ' ' && blank.ch != 0 && blank.ch != 0xFF) return 0;
+    int n = 0;
+    while (col + n <= last && screen.at(col + n, row) == blank) ++n;
+    return n;
+  }
+
+  // n blank cells from `col` by erasing in the pen's colours; the cursor stays.
+  void erase(std::string& out, const TextScreen& screen, int col, int row, int n) {
+    Cell blank = screen.at(col, row);
+    if (blank.attr != pen_) set_pen(out, blank.attr);
+    out += "\x1b[" + std::to_string(n) + "X";
+    for (int c = col; c < col + n; ++c) {
+      size_t i = size_t(row * shown_cols_ + c);
+      shown_[i] = blank;
+      stale_[i] = false;
+    }
+  }
+
+  bool differs(const TextScreen& screen, int col, int row) const {
+    size_t i = size_t(row * shown_cols_ + col);
+    return stale_[i] || screen.at(col, row) != shown_[i];
+  }
+
+  void put_cell(std::string& out, const TextScreen& screen, int col, int row) {
+    Cell cell = screen.at(col, row);
+    if (cell.attr != pen_) set_pen(out, cell.attr);
+    glyph(out, cell.ch);
+    size_t i = size_t(row * shown_cols_ + col);
+    shown_[i] = cell;
+    stale_[i] = false;
+    // Only a plain ASCII glyph is sure to advance the cursor by exactly one cell.
+    bool ascii = !utf8_ || cell.ch < 0x80 || cell.ch == 0xFF;
+    cur_col_ = ascii && col + 1 < term_cols_ ? col + 1 : -1;
+  }
+
+  // Moving content with the terminal's own line and character operations. Each span
+  // [lo, hi] moves by `by` cells along its axis: delete where content leaves, insert
+  // where it enters, each applied to the model exactly as the terminal applies it. The
+  // delete comes first, so what lies beyond the span is pushed back where it was; at
+  // the terminal's edge one of the two is not needed. Cells the operations blank are
+  // stale: drawn again whatever they hold.
+  void move_rows(std::string& out, int lo, int hi, int by) {
+    int n = std::abs(by);
+    bool to_edge = hi >= term_rows_ - 1;
+    if (by < 0) {
+      lines(out, 'M', lo, n);
+      if (!to_edge) lines(out, 'L', hi - n + 1, n);
+    } else {
+      if (!to_edge) lines(out, 'M', hi - n + 1, n);
+      lines(out, 'L', lo, n);
+    }
+  }
+
+  void move_cells(std::string& out, int row, int lo, int hi, int by) {
+    int n = std::abs(by);
+    bool to_edge = hi >= term_cols_ - 1;
+    if (by < 0) {
+      chars(out, 'P', row, lo, n);
+      if (!to_edge) chars(out, '@', row, hi - n + 1, n);
+    } else {
+      if (!to_edge) chars(out, 'P', row, hi - n + 1, n);
+      chars(out, '@', row, lo, n);
+    }
+  }
+
+  // Delete ('M') or insert ('L') n lines at `row`.
+  void lines(std::string& out, char op, int row, int n) {
+    move(out, 0, row);
+    out += "\x1b[" + (n > 1 ? std::to_string(n) : "") + op;
+    cur_col_ = -1;  // some terminals go to the line's start
+    const int cols = shown_cols_, rows = shown_rows_;
+    auto at = [&](int r) { return size_t(r * cols); };
+    if (op == 'M') {
+      std::copy(shown_.begin() + long(at(row + n)), shown_.end(), shown_.begin() + long(at(row)));
+      std::copy(stale_.begin() + long(at(row + n)), stale_.end(), stale_.begin() + long(at(row)));
+      std::fill(stale_.begin() + long(at(rows - n)), stale_.end(), true);
+    } else {
+      std::copy_backward(shown_.begin() + long(at(row)), shown_.begin() + long(at(rows - n)), shown_.end());
+      std::copy_backward(stale_.begin() + long(at(row)), stale_.begin() + long(at(rows - n)), stale_.end());
+      std::fill(stale_.begin() + long(at(row)), stale_.begin() + long(at(row + n)), true);
+    }
+  }
+
+  // Delete ('P') or insert ('@') n cells at `col` of `row`; the cursor stays.
+  void chars(std::string& out, char op, int row, int col, int n) {
+    move(out, col, row);
+    out += "\x1b[" + (n > 1 ? std::to_string(n) : "") + op;
+    auto first = shown_.begin() + long(row * shown_cols_), end = first + shown_cols_;
+    auto sfirst = stale_.begin() + long(row * shown_cols_), send = sfirst + shown_cols_;
+    if (op == 'P') {
+      std::copy(first + col + n, end, first + col);
+      std::copy(sfirst + col + n, send, sfirst + col);
+      std::fill(send - n, send, true);
+    } else {
+      std::copy_backward(first + col, end - n, end);
+      std::copy_backward(sfirst + col, send - n, send);
+      std::fill(sfirst + col, sfirst + col + n, true);
+    }
+  }
+
+  // Cells of a row that differ between the screen's row `row` and the shown row
+  // `from`, counting no further than `limit`.
+  int row_difference(const TextScreen& screen, int row, int from, int limit) const {
+    int n = 0;
+    const Cell* want = &screen.cells()[size_t(row * shown_cols_)];
+    for (int c = 0; c < shown_cols_ && n <= limit; ++c) {
+      size_t i = size_t(from * shown_cols_ + c);
+      if (stale_[i] || want[c] != shown_[i]) ++n;
+    }
+    return n;
+  }
+
+  // Finds the run of rows that most cheaply comes from rows already shown a few lines
+  // away (a window scrolled) and moves them there; the rows around it are repaired by
+  // the cell comparison. True when rows were moved.
+  bool scroll_rows(std::string& out, const TextScreen& screen) {
+    const int rows = screen.rows(), cols = screen.cols();
+    std::vector<int> damaged;
+    for (int r = 0; r < rows; ++r)
+      if (!screen.damage(r).empty()) damaged.push_back(r);
+    if (damaged.size() < 3) return false;
+    // What each row costs where it is.
+    std::vector<int> here(size_t(rows), 0);
+    for (int r : damaged) here[size_t(r)] = row_difference(screen, r, r, cols);
+    const int near = cols / 8;  // a moved row may differ in this many cells (beside the window)
+    // Roughly the bytes a row costs: a move, then its changed cells.
+    auto cost = [](int cells) { return cells == 0 ? 0 : 8 + cells; };
+    // The moves cost a few dozen bytes and the frame becomes one synchronized piece.
+    int best_saving = 48, best_lo = 0, best_hi = -1, best_by = 0;
+    for (int by = -(rows - 2); by <= rows - 2; ++by) {
+      if (by == 0) continue;
+      // Screen row r shows what row r - by showed.
+      int run_lo = -1, saving = 0;
+      for (int r = 0; r <= rows; ++r) {
+        int from = r - by;
+        int moved = r < rows && from >= 0 && from < rows ? row_difference(screen, r, from, near) : near + 1;
+        int stay = r < rows && !screen.damage(r).empty() ? here[size_t(r)] : 0;
+        if (moved <= near && moved <= stay) {
+          if (run_lo < 0) run_lo = r, saving = 0;
+          saving += cost(stay) - cost(moved);
+          continue;
+        }
+        if (run_lo >= 0 && saving > best_saving)
+          best_saving = saving, best_lo = run_lo, best_hi = r - 1, best_by = by;
+        run_lo = -1;
+      }
+    }
+    if (best_hi < 0) return false;
+    // The span covers where the rows come from and where they go.
+    int lo = best_by > 0 ? best_lo - best_by : best_lo, hi = best_by > 0 ? best_hi : best_hi - best_by;
+    move_rows(out, lo, hi, best_by);
+    // The rows moved, and any the operations blanked (at the foot of the screen).
+    for (int r = 0; r < rows; ++r)
+      if ((r >= lo && r <= hi) || stale_[size_t(r * cols)]) whole_row_[size_t(r)] = true;
+    return true;
+  }
+
+  // Within the changed span [first, last] of a row: a part that is the shown row moved
+  // a few cells sideways (a character typed or deleted in a line) moves there; the rest
+  // is drawn. True when cells were moved.
+  bool shift_cells(std::string& out, const TextScreen& screen, int row, int first, int last) {
+    if (last - first < 16) return false;
+    // Worth the two operations (about 20 bytes) only when it spares more cells.
+    int best_saving = 16, best_lo = 0, best_hi = -1, best_by = 0;
+    auto shown = [&](int c) { size_t i = size_t(row * shown_cols_ + c); return stale_[i] ? Cell{0, 0} : shown_[i]; };
+    auto fresh = [&](int c) { size_t i = size_t(row * shown_cols_ + c); return !stale_[i] && screen.at(c, row) == shown_[i]; };
+    for (int by = -8; by <= 8; ++by) {
+      if (by == 0) continue;
+      int n = std::abs(by);
+      // Right: cell c shows what c - n showed, from first + n on. Left: from first on,
+      // cell c shows what c + n showed.
+      int c = by > 0 ? first + n : first, saving = 0, end = -1;
+      for (; c <= last && c - by <= last && c - by >= 0 && !stale_[size_t(row * shown_cols_ + c - by)] &&
+             screen.at(c, row) == shown(c - by);
+           ++c) {
+        if (!fresh(c)) ++saving;
+        end = c;
+      }
+      if (end >= 0 && saving > best_saving) {
+        best_saving = saving, best_by = by;
+        best_lo = first, best_hi = by > 0 ? end : end + n;
+      }
+    }
+    if (best_hi < 0) return false;
+    move_cells(out, row, best_lo, best_hi, best_by);
+    return true;
+  }
+
   void send(std::string_view s) {
     while (!s.empty()) {
       ssize_t n = write(opt_.out_fd, s.data(), s.size());
@@ -258,6 +478,7 @@ class TerminalDisplay final : public Display {
 
   TerminalOptions opt_;
   bool utf8_;
+  bool erase_with_background_;  // erased cells take the pen's background (terminfo bce)
   bool active_ = false;
   bool valid_ = false;       // shown_ is what the terminal shows
   bool too_small_ = false;
@@ -270,6 +491,9 @@ class TerminalDisplay final : public Display {
   bool cursor_visible_ = true;
   int shape_ = -1;
   TextScreen* last_ = nullptr;
+  std::vector<bool> stale_;      // cells whose shown_ entry says nothing (blanked, never drawn)
+  std::vector<bool> whole_row_;  // this frame: rows compared in full, not only their damage
+  int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is; -1: not known
 };
 
 }  // namespace
@@ -279,8 +503,9 @@ std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, s
     error = "the output is not a terminal";
     return nullptr;
   }
-  if (!screen_terminfo::terminal_type_usable(error)) return nullptr;
-  return std::make_unique<TerminalDisplay>(options, locale_is_utf8());
+  bool erase_with_background = false;
+  if (!screen_terminfo::terminal_type_usable(error, erase_with_background)) return nullptr;
+  return std::make_unique<TerminalDisplay>(options, locale_is_utf8(), erase_with_background);
 }
 
 std::unique_ptr<Display> make_terminal_display(std::string& error) {

@@ -1,4 +1,5 @@
-// Whether TERM names a terminal with a terminfo entry that can address the cursor.
+// Whether TERM names a terminal with a terminfo entry that can address the cursor, and
+// whether it erases in the current background colour.
 #include <curses.h>
 #include <term.h>
 
@@ -9,7 +10,7 @@
 // Not in namespace screen: curses declares a `struct screen` of its own.
 namespace screen_terminfo {
 
-bool terminal_type_usable(std::string& error) {
+bool terminal_type_usable(std::string& error, bool& erase_with_background) {
   const char* term = getenv("TERM");
   if (!term || !*term || strcmp(term, "dumb") == 0) {
     error = std::string("the terminal type (TERM=") + (term ? term : "") + ") cannot show a full screen";
@@ -22,6 +23,7 @@ bool terminal_type_usable(std::string& error) {
   }
   char* cup = tigetstr(const_cast<char*>("cup"));
   bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  erase_with_background = tigetflag(const_cast<char*>("bce")) > 0;
   del_curterm(cur_term);
   if (!addressable) {
     error = std::string("the terminal (TERM=") + term + ") cannot position the cursor";

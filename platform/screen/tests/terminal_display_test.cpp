@@ -9,6 +9,9 @@
 #include <vterm.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/screen/cp437.h"
@@ -155,6 +158,123 @@ TEST_F(TerminalDisplayTest, DrawsTheScreenThenOnlyWhatChanged) {
     drain();
     expect_shows(screen);
     if (HasFailure()) break;
+  }
+}
+
+// A document window as the editor draws it: a frame, a border and a scroll bar beside
+// the text, the text rows all different.
+struct Editor {
+  TextScreen screen;
+  int right, bottom, top = 3, left = 3;  // the text area
+  int first_line = 1;
+  explicit Editor(int right_edge = 75, int bottom_edge = 22) : right(right_edge), bottom(bottom_edge) {
+    screen.fill(0, 0, 80, 25, Cell{0xB0, 0x17});
+    for (int r = 0; r < 25; ++r) screen.put(0, r, Cell{0xBA, 0x1F}), screen.put(79, r, Cell{0xBA, 0x1F});
+    for (int r = top; r <= bottom; ++r) screen.put(left - 1, r, Cell{0xBA, 0x1E});
+    draw_text();
+  }
+  std::string line(int n) const { return "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog."; }
+  void draw_text() {
+    for (int r = top; r <= bottom; ++r) {
+      std::string text = line(first_line + r - top);
+      text.resize(size_t(right - left + 1), ' ');
+      screen.write(left, r, text, 0x1E);
+    }
+    // The scroll bar's thumb follows the first line.
+    if (right < 79)
+      for (int r = top; r <= bottom; ++r)
+        screen.put(right + 1, r, Cell{uint8_t(r == top + first_line % (bottom - top + 1) ? 0xB2 : 0xB0), 0x31});
+  }
+  void scroll(int lines) { first_line += lines; draw_text(); }
+  // The row's text from `col` on moves `by` cells (a character typed, or deleted).
+  void shift_row(int row, int col, int by) {
+    std::vector<Cell> cells;
+    for (int c = left; c <= right; ++c) cells.push_back(screen.at(c, row));
+    for (int c = col; c <= right; ++c) {
+      int from = c - by - left;
+      screen.put(c, row, from >= col - left && from < int(cells.size()) ? cells[size_t(from)] : Cell{'-', 0x1E});
+    }
+    if (by > 0) screen.write(col, row, std::string(size_t(by), 'x'), 0x1E);
+  }
+};
+
+TEST_F(TerminalDisplayTest, ScrolledWindowsAndShiftedLinesUseTheTerminalsOwnMoves) {
+  struct Case {
+    const char* what;
+    int right, bottom;  // the text area's edges
+    std::function<void(Editor&)> change;
+    const char* operation;
+    size_t at_most;  // bytes
+  };
+  const Case cases[] = {
+      {"one line down", 75, 22, [](Editor& e) { e.scroll(1); }, "\x1b[M", 250},
+      {"one line up", 75, 22, [](Editor& e) { e.scroll(-1); }, "\x1b[L", 250},
+      {"three lines down", 75, 22, [](Editor& e) { e.scroll(3); }, "\x1b[3M", 450},
+      {"full width to the bottom row", 79, 24, [](Editor& e) { e.scroll(1); }, "\x1b[M", 112},
+      {"full width, one line up", 79, 24, [](Editor& e) { e.scroll(-1); }, "\x1b[L", 112},
+      {"a character typed", 75, 22, [](Editor& e) { e.shift_row(10, 20, 1); }, "\x1b[@", 40},
+      {"a character deleted", 75, 22, [](Editor& e) { e.shift_row(10, 20, -1); }, "\x1b[P", 40},
+      {"a word typed, full width", 79, 24, [](Editor& e) { e.shift_row(7, 12, 4); }, "\x1b[4@", 40},
+      {"three deleted, full width", 79, 24, [](Editor& e) { e.shift_row(7, 12, -3); }, "\x1b[3P", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Editor e(c.right, c.bottom);
+    e.first_line = 100;
+    e.draw_text();
+    e.screen.set_cursor(20, 10);
+    auto d = display();
+    d->present(e.screen);
+    drain();
+    c.change(e);
+    d->present(e.screen);
+    std::string out = drain();
+    EXPECT_NE(out.find(c.operation), std::string::npos);
+    EXPECT_LE(out.size(), c.at_most);
+    expect_shows(e.screen);
+  }
+}
+
+// Random scrolls of random windows and random shifts within rows, on a terminal the
+// size of the screen and on a larger one: the emulator always ends up showing the
+// screen.
+TEST_F(TerminalDisplayTest, MovedContentAlwaysEndsUpRight) {
+  uint32_t seed = 777;
+  auto rnd = [&](int n) { seed = seed * 1103515245u + 12345u; return int((seed >> 8) % uint32_t(n)); };
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{90, 30}}) {
+    SCOPED_TRACE(cols);
+    if (vt_) vterm_free(vt_);
+    close(master_);
+    close(slave_);
+    open_pty(cols, rows);
+    TextScreen screen;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) screen.put(c, r, Cell{uint8_t('A' + (r * 7 + c) % 50), uint8_t(1 + r % 7)});
+    auto d = display();
+    d->present(screen);
+    for (int frame = 0; frame < 150 && !HasFailure(); ++frame) {
+      drain();
+      TextScreen before = screen;
+      int top = rnd(24), bottom = top + 1 + rnd(24 - top), left = rnd(60), right = left + 10 + rnd(70 - left);
+      int by = rnd(2) ? 1 + rnd(3) : -1 - rnd(3);
+      if (rnd(2)) {  // the window's rows move
+        for (int r = top; r <= bottom; ++r)
+          for (int c = left; c <= right; ++c) {
+            int from = r + by;
+            screen.put(c, r, from >= top && from <= bottom ? before.at(c, from) : Cell{uint8_t('a' + rnd(26)), 0x1E});
+          }
+      } else {  // one row's cells move
+        for (int c = left; c <= right; ++c) {
+          int from = c - by;
+          screen.put(c, top, from >= left && from <= right ? before.at(from, top) : Cell{uint8_t('0' + rnd(10)), 0x4F});
+        }
+      }
+      if (rnd(3) == 0) screen.put(rnd(80), rnd(25), Cell{'#', 0x70});  // and something else changes
+      screen.set_cursor(rnd(80), rnd(25));
+      d->present(screen);
+      drain();
+      expect_shows(screen);
+    }
   }
 }
 
