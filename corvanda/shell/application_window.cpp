@@ -161,15 +161,16 @@ void RunDosShell(tk::Window app) {
   if (ScreenTextRows() != g_app.start_height) SwitchRows(g_app.start_height);
   tk::hide_mouse();
 
-  // The interpreter gets the terminal as it was before the menu, and the notice goes
-  // out on it first.
-  pc::suspend_terminal();
-  dos::write_stdout(std::string("Enter EXIT to return to ") + kApplicationName + ".");
-  if (comspec && !comspec->empty()) {
-    uint16_t exit_value = 0;
-    dos::exec(*comspec, "", exit_value);  // its exit status does not matter
+  {
+    // The interpreter gets the terminal as it was before the menu, and the notice goes
+    // out on it first.
+    pc::TerminalLease lease;
+    dos::write_stdout(std::string("Enter EXIT to return to ") + kApplicationName + ".");
+    if (comspec && !comspec->empty()) {
+      uint16_t exit_value = 0;
+      dos::exec(*comspec, "", exit_value);  // its exit status does not matter
+    }
   }
-  pc::resume_terminal();
 
   if (ScreenTextRows() != Options().record.screen_lines) SwitchRows(Options().record.screen_lines);
   tk::exchange_cursor();

@@ -192,14 +192,10 @@ const std::string& command_tail();
 // INT 21h 4Bh: runs a program file (a DOS path) with a DOS command tail. A batch file
 // or the command interpreter (COMSPEC) with "/C line" runs through the host shell.
 // `exit_value` as INT 21h 4Dh gives it: termination type in the high byte (0 normal,
-// 1 Ctrl-C or signal), return code in the low byte.
+// 1 Ctrl-C or signal), return code in the low byte. While the child runs it holds the
+// terminal (a pc::TerminalLease): the terminal as the shell had it, keyboard modes
+// included; afterwards the program's modes again and the whole screen redrawn.
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
-// The screen program's terminal goes to a child while it runs and is taken back after:
-// by default pc::suspend_terminal() and pc::resume_terminal() (a no-op for console programs and
-// headless runs); the machine may register its own two steps instead (release: the
-// terminal as the shell had it, keyboard modes included; reclaim: the program's modes
-// again and the whole screen redrawn).
-void set_terminal_handover(void (*release)(), void (*reclaim)());
 // Free memory for the far heap, in bytes: what a DOS program could have after DOS
 // (600 KB), or the host's free memory when that is less.
 uint32_t free_memory();

@@ -30,9 +30,6 @@ namespace {
 
 using namespace detail;
 
-void (*g_release)() = nullptr;
-void (*g_reclaim)() = nullptr;
-
 bool ends_with_ext(std::string_view name, std::string_view ext) {
   return name.size() >= ext.size() && iequal(name.substr(name.size() - ext.size()), ext);
 }
@@ -342,20 +339,16 @@ Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
-  if (g_release)
-    g_release();
-  else
-    pc::suspend_terminal();
   pid_t pid = -1;
-  int err = spawn_child(argv, ChildIo{}, pid);
+  int err = 0;
   int status = 0;
-  if (err == 0)
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  if (g_reclaim)
-    g_reclaim();
-  else
-    pc::resume_terminal();
+  {
+    pc::TerminalLease lease;
+    err = spawn_child(argv, ChildIo{}, pid);
+    if (err == 0)
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+  }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (err != 0) return start_error(err);
@@ -375,11 +368,6 @@ bool is_interpreter(std::string_view program) {
 }
 
 }  // namespace
-
-void set_terminal_handover(void (*release)(), void (*reclaim)()) {
-  g_release = release;
-  g_reclaim = reclaim;
-}
 
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value) {
   exit_value = 0;

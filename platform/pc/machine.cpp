@@ -44,7 +44,7 @@ void set_ticks_from_time_of_day(Machine& m) {
 
 [[noreturn]] void fail_boot(const std::string& message) {
   // Dropping the display gives the terminal back before the message is written.
-  current()->display = std::make_unique<screen::NullDisplay>();
+  if (current()) current()->display = std::make_unique<screen::NullDisplay>();
   std::fflush(stdout);
   std::cerr << message << std::endl;
   std::exit(2);
@@ -63,14 +63,12 @@ Machine& machine() {
   return *m;
 }
 
-void boot(const MachineConfig& config, ProgramKind kind) {
-  reset();
-  current() = std::make_unique<Machine>();
-  Machine& m = *current();
-  m.config = config;
-  m.kind = kind;
-  m.clock.is_virtual = config.clock == ClockKind::Virtual;
-
+MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
+  MachineIo io;
+  auto fail = [&io](const std::string& message) {
+    io.display.reset();  // the terminal back before the message is written
+    fail_boot(message);
+  };
   // The display first: set_rows asks it whether the rows fit.
   bool terminal = false;
   bool screen_program = kind != ProgramKind::Console;
@@ -82,38 +80,46 @@ void boot(const MachineConfig& config, ProgramKind kind) {
     std::string error;
     screen::TerminalOptions options;
     options.keep_final_screen = kind == ProgramKind::Report;
-    auto display = screen::make_terminal_display(options, error);
-    if (display) {
-      m.display = std::move(display);
-      m.display_is_headless = false;
-    } else if (config.display == DisplayKind::Terminal) {
-      fail_boot("cannot use the terminal: " + error);
-    } else {
-      std::cerr << "cannot use the terminal (" << error << "); running headless" << std::endl;
-    }
+    io.display = screen::make_terminal_display(options, error);
+    io.display_is_terminal = bool(io.display);
+    if (!io.display && config.display == DisplayKind::Terminal) fail("cannot use the terminal: " + error);
+    if (!io.display) std::cerr << "cannot use the terminal (" << error << "); running headless" << std::endl;
   }
-  if (m.display_is_headless) {
-    // Console programs never take over the terminal: the log if any, else nothing.
-    if (screen_program || !config.screen_log.empty()) {
-      std::string error;
-      m.display = screen::make_headless_display(config.screen_log, config.log_attributes, error);
-      if (!m.display) fail_boot(error);
-    }
+  // Console programs never take over the terminal: the log if any, else nothing.
+  if (!io.display_is_terminal && (screen_program || !config.screen_log.empty())) {
+    std::string error;
+    io.display = screen::make_headless_display(config.screen_log, config.log_attributes, error);
+    if (!io.display) fail(error);
   }
 
   if (!config.key_script.empty()) {
     std::string error;
     std::vector<screen::ScriptStep> steps;
-    if (!screen::read_key_script(config.key_script, steps, error)) fail_boot(error);
-    m.keyboard.source = screen::make_script_source(std::move(steps));
-  } else if (::isatty(STDIN_FILENO) && !(m.display_is_headless && screen_program)) {
+    if (!screen::read_key_script(config.key_script, steps, error)) fail(error);
+    io.input = screen::make_script_source(std::move(steps));
+  } else if (::isatty(STDIN_FILENO) && !(!io.display_is_terminal && screen_program)) {
     // A screen shown nowhere (headless, however it came to be) has no keyboard: its
     // run ends at the first key request rather than wait on keys typed blind.
     screen::TerminalInputOptions options;
     options.mouse = config.mouse && screen_program;
     options.extended_keys = screen_program;
-    m.keyboard.source = screen::make_terminal_source(options);
+    io.input = screen::make_terminal_source(options);
   }
+  return io;
+}
+
+void boot(const MachineConfig& config, ProgramKind kind) { boot(config, kind, io_from_environment(config, kind)); }
+
+void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
+  reset();
+  current() = std::make_unique<Machine>();
+  Machine& m = *current();
+  m.config = config;
+  m.kind = kind;
+  m.clock.is_virtual = config.clock == ClockKind::Virtual;
+  if (io.display) m.display = std::move(io.display);
+  m.display_is_headless = !io.display_is_terminal;
+  if (io.input) m.keyboard.source = std::move(io.input);
 
   m.booted = true;
   build(m);
@@ -134,16 +140,20 @@ screen::Display& display() { return *machine().display; }
 
 bool display_is_terminal() { return !machine().display_is_headless; }
 
-void suspend_terminal() {
+TerminalLease::TerminalLease() {
   Machine& m = machine();
+  if (m.lease.depth++ > 0) return;
+  // A console program's keyboard is on only while it waits for a key: it stays off.
+  m.lease.input_was_active = m.keyboard.source->active();
   m.keyboard.source->suspend();
   m.display->suspend();
 }
 
-void resume_terminal() {
+TerminalLease::~TerminalLease() {
   Machine& m = machine();
+  if (--m.lease.depth > 0) return;
   m.display->resume(m.screen);
-  m.keyboard.source->resume();
+  if (m.lease.input_was_active) m.keyboard.source->resume();
 }
 
 void end_run(int status, std::string_view message) {

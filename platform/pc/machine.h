@@ -1,11 +1,13 @@
 // The one active machine of a process: built from a machine file, reachable through
 // the free functions of each service. Tests build one in-process and reset it.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/pc/machine_config.h"
 #include "platform/screen/display.h"
+#include "platform/screen/input_source.h"
 
 namespace pc {
 
@@ -15,8 +17,22 @@ namespace pc {
 // (portinfo, qdsetup).
 enum class ProgramKind { Console, Screen, Report };
 
-// Builds the machine: clock, BIOS data area, video, keyboard source (key script or
-// terminal), devices, display. Replaces any machine built before.
+// What the machine shows its screen on and takes its keys from, given at boot.
+struct MachineIo {
+  std::unique_ptr<screen::Display> display;    // nullptr: shown nowhere
+  bool display_is_terminal = false;           // the display is the terminal
+  std::unique_ptr<screen::InputSource> input;  // nullptr: no keyboard
+};
+// The display and input the machine file and the process's terminal give: the
+// terminal where standard output (input) is one and the file allows it, else the
+// screen log and the key script, else nothing. A log that cannot be made or a bad key
+// script ends the process with status 2.
+MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind);
+
+// Builds the machine: clock, BIOS data area, video, devices, with the display and the
+// keyboard given. Replaces any machine built before.
+void boot(const MachineConfig& config, ProgramKind kind, MachineIo io);
+// The same with io_from_environment().
 void boot(const MachineConfig& config, ProgramKind kind);
 const MachineConfig& config();
 screen::Display& display();
@@ -26,11 +42,19 @@ bool display_is_terminal();
 // Whether key presses come from a key script (headless keyboard) or the terminal.
 bool keyboard_is_script();
 
-// A child program takes over the terminal: the keyboard's terminal modes and the
-// display are undone (the input first) until resume_terminal() (the display first,
-// which redraws the screen). Without a terminal these do nothing.
-void suspend_terminal();
-void resume_terminal();
+// The one owner of the terminal: while a lease lives, the terminal is handed over (a
+// DOS shell, a started program, later a pop-up's host or a hosted run): the keyboard's
+// terminal modes are undone first, then the display leaves its screen. When the last
+// lease ends the display comes back first (the whole screen redrawn), then the
+// keyboard's modes, as they were before. Leases nest: only the outermost hands over.
+// Without a terminal they do nothing.
+class TerminalLease {
+ public:
+  TerminalLease();
+  ~TerminalLease();
+  TerminalLease(const TerminalLease&) = delete;
+  TerminalLease& operator=(const TerminalLease&) = delete;
+};
 
 // The machine at an idle DOS prompt after the program went resident (headless runs):
 // the input goes on through the INT 09h chain to the resident hooks, the timer ticks,

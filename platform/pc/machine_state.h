@@ -93,6 +93,13 @@ struct PopupState {
   bool end_after_popup = false;  // F202h came during the pop-up
 };
 
+// Who holds the terminal: the number of live leases, and whether the keyboard's
+// terminal modes were on when the first was taken.
+struct LeaseState {
+  int depth = 0;
+  bool input_was_active = false;
+};
+
 struct Machine {
   MachineConfig config = default_machine();
   ProgramKind kind = ProgramKind::Console;
@@ -116,6 +123,7 @@ struct Machine {
   bool display_is_headless = true;  // no terminal display: input that ends is a script's end
 
   KeyboardState keyboard;
+  LeaseState lease;
   MouseState mouse;
   uint8_t console_attr = 0x07;
   PopupState popup;

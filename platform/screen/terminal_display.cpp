@@ -31,6 +31,8 @@ constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Leaving: the pen, autowrap and the cursor back to normal, then the normal screen.
 constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q\x1b[?1049l";
+// Entering: the alternate screen, autowrap off, the pen reset, the screen cleared.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
 
 class TerminalDisplay final : public Display {
  public:
@@ -80,12 +82,17 @@ class TerminalDisplay final : public Display {
   }
 
   void enter() {
-    terminal_restore::set_display_part(opt_.out_fd, kLeave);
+    terminal_restore::set_display_part(opt_.out_fd, kLeave, kEnter);
     terminal_restore::set_resize_hook(&TerminalDisplay::on_resize, this);
     active_ = true;
-    valid_ = false;
     terminal_size(term_cols_, term_rows_);
-    send("\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J");
+    send(kEnter);
+    entered();
+  }
+
+  // What the terminal shows after kEnter: nothing of ours, the pen and cursor reset.
+  void entered() {
+    valid_ = false;
     pen_ = -1;
     cursor_visible_ = true;
     shape_ = -1;
@@ -186,6 +193,11 @@ class TerminalDisplay final : public Display {
   void draw(TextScreen& screen) {
     if (!active_) return;
     last_ = &screen;
+    // Stopped and continued: the terminal was entered again behind our back.
+    if (terminal_restore::take_continued()) {
+      entered();
+      resized_ = true;
+    }
     if (terminal_restore::take_resize()) resized_ = true;
     if (resized_) {
       resized_ = false;

@@ -92,8 +92,9 @@ class TtyInput final : public TerminalInput {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(opt_.in_fd, TCSANOW, &raw);  // keys typed ahead are kept
+    raw_ = raw;
     active_ = true;
-    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
+    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_, on_, &raw_);
     watch_ = event_loop::watch(opt_.in_fd, [this] { read_ready(); });
     event_loop::set_input_waiting([this] { return input_waiting(); });
   }
@@ -137,7 +138,7 @@ class TtyInput final : public TerminalInput {
       on_ += kitty ? kKittyPush : kModifyOtherKeysOn;
       off_ = std::string(kitty ? kKittyPop : kModifyOtherKeysOff) + off_;
     }
-    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_);
+    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_, on_, &raw_);
   }
 
   // Waits in the event loop at most `wait_ms`; false when no bytes came meanwhile.
@@ -178,6 +179,7 @@ class TtyInput final : public TerminalInput {
 
   TerminalInputOptions opt_;
   termios saved_;
+  termios raw_{};
   bool active_ = false;
   bool closed_ = false;
   std::string on_, off_;

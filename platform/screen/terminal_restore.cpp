@@ -19,32 +19,42 @@ struct Part {
   char bytes[256];
   std::atomic<int> length{0};
   int fd = -1;
+  char again[256];  // what takes the terminal again after a stop
+  int again_length = 0;
 };
 Part display_part, input_part;
-termios saved_modes;
+termios saved_modes, raw_modes;
 std::atomic<bool> have_modes{false};
+bool have_raw = false;
 int modes_fd = -1;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 void (*resize_hook)(void*) = nullptr;
 void* resize_context = nullptr;
 
-void set_part(Part& part, int fd, std::string_view bytes) {
+void set_part(Part& part, int fd, std::string_view bytes, std::string_view again) {
   part.length = 0;
   size_t n = std::min(bytes.size(), sizeof part.bytes);
   memcpy(part.bytes, bytes.data(), n);
+  size_t a = std::min(again.size(), sizeof part.again);
+  memcpy(part.again, again.data(), a);
+  part.again_length = int(a);
   part.fd = fd;
   part.length = int(n);
 }
 
-void write_part(Part& part, bool keep = false) {
-  int n = keep ? part.length.load() : part.length.exchange(0);
-  const char* p = part.bytes;
+void write_bytes(int fd, const char* p, int n) {
   while (n > 0) {
-    ssize_t w = write(part.fd, p, size_t(n));
+    ssize_t w = write(fd, p, size_t(n));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     p += w, n -= int(w);
   }
+}
+
+void write_part(Part& part, bool keep = false) {
+  int n = keep ? part.length.load() : part.length.exchange(0);
+  write_bytes(part.fd, part.bytes, n);
 }
 
 void on_fatal_signal(int sig) {
@@ -57,6 +67,40 @@ void on_fatal_signal(int sig) {
   errno = saved_errno;
 }
 
+// Job control: the terminal as the shell had it while stopped, ours again afterwards.
+// Only what is async-signal-safe: prepared bytes, tcsetattr, flags.
+void on_stop(int) {
+  int saved_errno = errno;
+  bool ours = display_part.length > 0 || input_part.length > 0;
+  bool modes = have_modes;
+  write_part(input_part, true);
+  write_part(display_part, true);
+  if (modes) tcsetattr(modes_fd, TCSANOW, &saved_modes);
+
+  struct sigaction dfl {}, ours_sa {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours_sa);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours_sa, nullptr);
+
+  if (ours) {
+    // The screen first, then the keyboard's modes inside it (kitty keeps its key
+    // modes per screen).
+    if (modes && have_raw) tcsetattr(modes_fd, TCSANOW, &raw_modes);
+    write_bytes(display_part.fd, display_part.again, display_part.again_length);
+    write_bytes(input_part.fd, input_part.again, input_part.again_length);
+    continued = 1;
+    resized = 1;  // the window may have changed meanwhile too
+    event_loop::notify_from_signal(SIGWINCH);
+  }
+  errno = saved_errno;
+}
 
 void install_handlers() {
   static bool installed = false;
@@ -72,6 +116,14 @@ void install_handlers() {
     sa.sa_flags = SA_RESETHAND;
     sigaction(sig, &sa, nullptr);
   }
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
   // A resize wakes the event loop, which redraws even while the program waits for a key.
   event_loop::on_signal(SIGWINCH, [] {
     resized = 1;
@@ -81,20 +133,24 @@ void install_handlers() {
 
 }  // namespace
 
-void set_display_part(int fd, std::string_view bytes) {
+void set_display_part(int fd, std::string_view bytes, std::string_view again) {
   install_handlers();
-  set_part(display_part, fd, bytes);
+  set_part(display_part, fd, bytes, again);
 }
 
-void set_input_part(int fd, std::string_view bytes, const termios* modes) {
+void set_input_part(int fd, std::string_view bytes, const termios* modes, std::string_view again,
+                    const termios* raw) {
   install_handlers();
   have_modes = false;
+  have_raw = false;
   if (modes) {
     saved_modes = *modes;
     modes_fd = fd;
+    if (raw) raw_modes = *raw;
+    have_raw = raw != nullptr;
     have_modes = true;
   }
-  set_part(input_part, fd, bytes);
+  set_part(input_part, fd, bytes, again);
 }
 
 void write_input_bytes() { write_part(input_part, true); }
@@ -103,6 +159,12 @@ void restore_now() {
   write_part(input_part);
   write_part(display_part);
   if (have_modes.exchange(false)) tcsetattr(modes_fd, TCSANOW, &saved_modes);
+}
+
+bool take_continued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
 }
 
 bool take_resize() {

@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "platform/dos/tests/dos_fixture.h"
+#include "platform/pc/machine.h"
 
 namespace {
 
@@ -145,19 +146,45 @@ TEST_F(ExecTest, ParentIgnoresInterruptWhileChildRuns) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // restored afterwards
 }
 
+// A display that notes when it is handed over and taken back, and whether the child
+// had run by then.
+class HandOverDisplay final : public screen::Display {
+ public:
+  HandOverDisplay(std::string marker, std::vector<std::string>& steps) : marker_(std::move(marker)), steps_(steps) {}
+  void present(screen::TextScreen&) override {}
+  void input_wait(screen::TextScreen&) override {}
+  void snap(screen::TextScreen&) override {}
+  void beep() override {}
+  void finish(screen::TextScreen&, int) override {}
+  bool fits(int, int) const override { return true; }
+  void suspend() override { steps_.push_back(std::filesystem::exists(marker_) ? "release-after" : "release"); }
+  void resume(screen::TextScreen&) override {
+    steps_.push_back(std::filesystem::exists(marker_) ? "reclaim" : "reclaim-before");
+  }
+
+ private:
+  std::string marker_;
+  std::vector<std::string>& steps_;
+};
+
 TEST_F(ExecTest, TerminalIsHandedOverAroundTheChild) {
-  static std::string marker;
-  static std::vector<std::string> steps;
-  marker = host("RAN");
-  steps.clear();
+  std::vector<std::string> steps;
+  pc::MachineIo io;
+  io.display = std::make_unique<HandOverDisplay>(host("RAN"), steps);
+  io.display_is_terminal = true;
+  pc::boot(config_, pc::ProgramKind::Screen, std::move(io));
+  boot();
   write_script("bin/mark", "touch \"$1\"\n");
-  dos::set_terminal_handover(
-      [] { steps.push_back(std::filesystem::exists(marker) ? "release-after" : "release"); },
-      [] { steps.push_back(std::filesystem::exists(marker) ? "reclaim" : "reclaim-before"); });
   run("C:\\BIN\\MARK", "C:\\RAN");
   run("C:\\BIN\\NONE", "", dos::kFileNotFound);  // nothing started, nothing handed over
-  dos::set_terminal_handover(nullptr, nullptr);
-  EXPECT_EQ(steps, (std::vector<std::string>{"release", "reclaim"}));
+  {
+    // A hand-over inside another (the DOS shell starting its interpreter) is the outer one.
+    pc::TerminalLease shell;
+    run("C:\\BIN\\RET3", "");
+  }
+  pc::reset();
+  // The marker exists by the nested run: its labels read "-after", once each.
+  EXPECT_EQ(steps, (std::vector<std::string>{"release", "reclaim", "release-after", "reclaim"}));
 }
 
 class EnvironmentTest : public DosTest {};

@@ -129,4 +129,38 @@ TEST(TerminalInTmux, RestoredAfterSigtermAndAfterACrash) {
   EXPECT_EQ(pane.format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
 }
 
+// Stopped by job control (Ctrl-Z, kill -TSTP), the program leaves the terminal as the
+// shell had it; continued (fg), it takes it again, redraws and reads keys in raw mode.
+TEST(TerminalInTmux, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  ASSERT_FALSE(pane.dir().empty());
+  const std::string d = pane.dir();
+  // `set -m`: the shell runs the probe as a job of its own, as an interactive one does.
+  ASSERT_TRUE(pane.start("cd " + d + "\nset -m\nstty -a > before.txt\n"
+                         "LC_ALL=C.UTF-8 " SCREEN_PROBE " pid.txt\necho $? > stop-status.txt\n"
+                         "stty -a > stopped.txt\nwhile [ ! -e go ]; do sleep 0.02; done\nfg\n"
+                         "stty -a > after.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/pid.txt").empty(); })) << pane.capture();
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.capture().find("probe ready") != std::string::npos; }));
+  ASSERT_EQ(kill(std::atoi(read_file(d + "/pid.txt").c_str()), SIGTSTP), 0);
+
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/stopped.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(read_file(d + "/stop-status.txt"), "148\n");  // 128 + SIGTSTP: stopped
+  EXPECT_EQ(read_file(d + "/stopped.txt"), read_file(d + "/before.txt"));
+  EXPECT_EQ(pane.format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
+
+  qtest::write_file(d + "/go", "");
+  ASSERT_TRUE(TmuxPane::wait_for([&] {
+    return pane.format("#{alternate_on}") == "1" && pane.capture().find("probe ready") != std::string::npos;
+  })) << pane.capture();
+  EXPECT_EQ(pane.format("#{mouse_sgr_flag}"), "1");
+  pane.keys("M-x");
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return pane.capture().find("key 2D00") != std::string::npos; }))
+      << pane.capture();
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/after.txt").empty(); })) << pane.capture();
+  EXPECT_EQ(read_file(d + "/after.txt"), read_file(d + "/before.txt"));
+}
+
 }  // namespace
