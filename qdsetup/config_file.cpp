@@ -89,13 +89,14 @@ void write_configuration_file(const HostSettingsBlock& host) {
     dos::close(h);
     if (!ask_yes_no("Overwrite existing file?", false)) return;
   }
-  dos::TextFile file;
-  if (dos::TextFile::create(name, file) != dos::kOk) {
+  // Written whole or not at all: a full disk leaves no empty or cut file behind, and is
+  // said as a failed creation is.
+  std::string text;
+  for (const std::string& line : configuration_lines(host)) text += line + "\n";
+  if (dos::save_text_file(name, text) != dos::kOk) {
     show_notice("Could not create '" + name + "'");
     return;
   }
-  for (const std::string& text : configuration_lines(host)) file.write(text + "\n");
-  file.close();
   ++state().config_files_written;
 }
 

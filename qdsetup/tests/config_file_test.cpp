@@ -152,6 +152,23 @@ TEST(ConfigurationFile, CreationFailureAndTheSaveWarning) {
   EXPECT_NE(d2.snapshot(), before);
 }
 
+TEST(ConfigurationFile, AFullDiskLeavesNoFileAndSaysSo) {
+  Drive d;
+  d.make_programs();
+  write_file(d.file("MODEM.TXT"), "ATZ\r\n");
+  write_file(d.file("OLD.QD"), "keep me");
+  d.max_file_size = 1500;  // the file has about 2,400 bytes
+  // Neither counts as a file written, so S warns.
+  Result r = d.run("h\nQD\n" + kEsc + "h\nOLD\ny\n" + kEsc + "s\n" + kEsc + "q\n", "", "MODEM.TXT");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Could not create 'QD.QD'Could not create 'OLD.QD'"
+                   "You likely should create a consistent .QD file.");
+  EXPECT_FALSE(fs::exists(d.file("QD.QD")));
+  EXPECT_EQ(read_file(d.file("OLD.QD")), "keep me");
+  for (const auto& e : fs::directory_iterator(d.c()))
+    EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0u) << e.path();
+}
+
 }  // namespace
 
 namespace {

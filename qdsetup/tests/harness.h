@@ -100,8 +100,12 @@ class Drive : public qtest::TempDrive {
     cmd.input = input;
     cmd.env = {{"QUENDAL_MACHINE", machine_file()}};
     cmd.screen_log = screen_log();
+    cmd.max_file_size = max_file_size;
     return qtest::run_program(cmd);
   }
+
+  // Above 0: no file qdsetup writes may grow past this many bytes (a full disk).
+  long max_file_size = 0;
 
   // Every program file's bytes and time, to tell whether anything was written.
   std::vector<std::pair<std::string, int64_t>> snapshot() const {
