@@ -145,6 +145,9 @@ void BM_KeyBurst(benchmark::State& state) {
       s.settle(500, 120000);
       seconds[p.name] = s.last_output() - start;
       screens[p.name] = double(s.total_bytes() - before) / (80.0 * 25.0);
+      // Every key was taken: its window pages by its 20 text rows.
+      if (std::string(p.name) == "corvanda" && !s.shows("Line " + std::to_string(keys * 20 + 1) + ":"))
+        return state.SkipWithError("corvanda did not page through every key");
     }
   }
   report(state, seconds, "_s");

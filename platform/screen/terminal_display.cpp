@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/event_loop.h"
 #include "platform/screen/terminal.h"
 #include "platform/screen/terminal_restore.h"
 
@@ -30,6 +32,9 @@ namespace {
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Leaving: the pen, autowrap and the cursor back to normal, then the normal screen.
+// The longest a frame is held back while input keeps coming.
+constexpr std::chrono::milliseconds kFrameTime{40};
+
 constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q\x1b[?1049l";
 // Entering: the alternate screen, autowrap off, the pen reset, the screen cleared.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
@@ -44,8 +49,11 @@ class TerminalDisplay final : public Display {
     if (active_) leave();
   }
 
-  void present(TextScreen& screen) override { draw(screen); }
-  void input_wait(TextScreen& screen) override { draw(screen); }
+  // While more input is already waiting (typed ahead, pasted, a key repeat) the frame
+  // is held back: the next one sends the damage of both. Never longer than a frame time,
+  // so a stream of input still shows its progress.
+  void present(TextScreen& screen) override { draw_unless_input_waits(screen); }
+  void input_wait(TextScreen& screen) override { draw_unless_input_waits(screen); }
   void snap(TextScreen& screen) override { draw(screen); }
   void beep() override { send("\a"); }
 
@@ -190,8 +198,17 @@ class TerminalDisplay final : public Display {
     cursor_visible_ = false;
   }
 
+  void draw_unless_input_waits(TextScreen& screen) {
+    if (active_ && std::chrono::steady_clock::now() - last_frame_ < kFrameTime && event_loop::input_waiting()) {
+      last_ = &screen;
+      return;
+    }
+    draw(screen);
+  }
+
   void draw(TextScreen& screen) {
     if (!active_) return;
+    last_frame_ = std::chrono::steady_clock::now();
     last_ = &screen;
     // Stopped and continued: the terminal was entered again behind our back.
     if (terminal_restore::take_continued()) {
@@ -506,6 +523,7 @@ class TerminalDisplay final : public Display {
   std::vector<bool> stale_;      // cells whose shown_ entry says nothing (blanked, never drawn)
   std::vector<bool> whole_row_;  // this frame: rows compared in full, not only their damage
   int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is; -1: not known
+  std::chrono::steady_clock::time_point last_frame_;
 };
 
 }  // namespace

@@ -339,6 +339,38 @@ TEST_F(TerminalDisplayTest, AResizeWhileWaitingForAKeyRedraws) {
   expect_shows(screen);
 }
 
+TEST_F(TerminalDisplayTest, FramesWaitWhileMoreInputIsWaiting) {
+  auto d = display();
+  TextScreen screen;
+  screen.write(0, 0, "hello", 0x07);
+  d->input_wait(screen);
+  drain();
+  ASSERT_EQ(write(master_, "\x1b[?62c", 6), 6);  // no keyboard protocol
+  TerminalInputOptions in;
+  in.in_fd = in.out_fd = slave_;
+  in.mouse = false;
+  auto input = make_terminal_input(in);
+  ASSERT_NE(input, nullptr);
+  drain();
+  // Three keys typed ahead: the frames after the first two keys are held back, both
+  // when the program waits for the next key and when it presents its screen.
+  ASSERT_EQ(write(master_, "abc", 3), 3);
+  for (char key : std::string("ab")) {
+    auto event = input->next(100);
+    ASSERT_TRUE(event);
+    screen.write(key - 'a', 1, std::string(1, key), 0x07);
+    d->present(screen);
+    d->input_wait(screen);
+    EXPECT_EQ(drain(), "") << key;
+  }
+  ASSERT_TRUE(input->next(100));
+  screen.write(2, 1, "c", 0x07);
+  d->input_wait(screen);  // nothing more waiting: everything goes out
+  std::string out = drain();
+  EXPECT_NE(out.find("abc"), std::string::npos) << out;
+  expect_shows(screen);
+}
+
 TEST_F(TerminalDisplayTest, FinishLeavesTheTerminalAndCanKeepTheLastScreen) {
   TerminalOptions options;
   options.keep_final_screen = true;
