@@ -127,7 +127,12 @@ int RunMenuSession() {
   tk::Window app = CreateApplicationWindow();
   ProcessCommandLine(app);
   CutFileMenu();
+  // Documents the command line opened keep the focus on the last one, as after any open,
+  // so the keyboard reaches it.
+  tk::Window opened = tk::focus_window();
   tk::set_focus(app);
+  if (opened && opened != app && tk::is_window(opened) && tk::parent(opened) == app)
+    tk::set_focus(opened);
   if (p.single_document) {
     if (const std::string* name = ArgumentOne()) OpenLargeDocumentWindow(app, *name);
   }

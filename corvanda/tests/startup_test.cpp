@@ -64,6 +64,18 @@ TEST(CorvandaCommandLine, DocumentsFromArguments) {
   }
 }
 
+TEST(CorvandaCommandLine, TheLastDocumentOpenedByAPatternHasTheFocus) {
+  Drive d;
+  d.write("A.TXT", "aaa\r\n");
+  d.write("B.TXT", "bbb\r\n");
+  // Typed text and Save reach the last one opened, with no click first.
+  Result r = d.run("\"new \" Alt+V Alt+W", {"*.TXT"});
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_EQ(d.read("B.TXT").substr(0, 7), "new bbb");
+  EXPECT_EQ(d.read("A.TXT"), "aaa\r\n");
+  EXPECT_TRUE(r.last().contains("√2. B.TXT")) << r.log;
+}
+
 TEST(CorvandaCommandLine, ChatInAnyCaseTakesTheWholeCommandLine) {
   // The chat comes with its own issue and says so; the file after it is not opened.
   for (const char* chat : {"chat", "Chat", "CHAT"}) {
