@@ -105,6 +105,16 @@ void RecreateBars(tk::Window wnd) {
   tk::create_status_bar(wnd);
 }
 
+// Lines: 25, or on an EGA or VGA the 43 or 50 pushed in the dialog.
+int ChosenLines(tk::Dialog& d) {
+  if (!IsEgaOrVga(tk::adapter())) return 25;
+  if (ControlIndex(d, ID_43LINES, tk::WindowClass::RadioButton) >= 0 && tk::is_checked(d, ID_43LINES))
+    return 43;
+  if (ControlIndex(d, ID_50LINES, tk::WindowClass::RadioButton) >= 0 && tk::is_checked(d, ID_50LINES))
+    return 50;
+  return 25;
+}
+
 void RunDisplayDialog(tk::Window app) {
   SetDisplayControls();
   if (!tk::run_dialog(DisplayDialog, true, nullptr)) return;
@@ -114,6 +124,12 @@ void RunDisplayDialog(tk::Window app) {
   tk::Window focus = tk::focus_window();
   if (!focus || focus == tk::menu_bar_window(app) || focus == tk::status_bar_window(app))
     focus = app;
+  int lines = ChosenLines(d);
+  if (lines != ScreenTextRows() && !tk::display_fits_rows(lines)) {
+    // Refused over the screen as it stands, not over a hidden window; the rows stay.
+    SwitchRows(lines);
+    lines = ScreenTextRows();
+  }
   tk::send_message(app, tk::Msg::Hide);
 
   o.colour_scheme = tk::is_checked(d, ID_MONO)      ? kSchemeMono
@@ -126,13 +142,6 @@ void RunDisplayDialog(tk::Window app) {
   if ((mode == 7 || mode == 2) && o.colour_scheme == kSchemeColour) o.colour_scheme = kSchemeMono;
   ApplyColourScheme();
 
-  int lines = 25;
-  if (IsEgaOrVga(tk::adapter())) {
-    if (ControlIndex(d, ID_43LINES, tk::WindowClass::RadioButton) >= 0 && tk::is_checked(d, ID_43LINES))
-      lines = 43;
-    if (ControlIndex(d, ID_50LINES, tk::WindowClass::RadioButton) >= 0 && tk::is_checked(d, ID_50LINES))
-      lines = 50;
-  }
   o.screen_lines = uint16_t(lines);
   int old_rows = ScreenTextRows();
   if (lines != old_rows) {

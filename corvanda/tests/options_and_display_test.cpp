@@ -126,6 +126,23 @@ TEST(CorvandaDisplay, RowsFollowTheDialogAndComeBackAtTheEnd) {
   }
 }
 
+TEST(CorvandaDisplay, AMaximisedDocumentFollowsTheNewRows) {
+  Drive d;
+  d.write("NOTES.TXT", "notes\n");
+  // The maximise box of the large document window, then 50 lines and back to 25.
+  Result r = d.run("Click(75,2) Alt+O d Alt+5 Enter Alt+O d Alt+2 Enter", {"NOTES.TXT"});
+  ASSERT_GE(r.screens.size(), 3u) << r.err;
+  // Once maximised, the document's bottom frame lies just above the status bar.
+  bool on_50 = false;
+  for (size_t i = 1; i < r.screens.size(); ++i) {
+    const Screen& s = r.screens[i];
+    int rows = int(s.rows.size());
+    on_50 |= rows == 50;
+    EXPECT_NE(s.rows[size_t(rows - 2)].find("◄"), std::string::npos) << s.header << r.log;
+  }
+  EXPECT_TRUE(on_50);
+}
+
 TEST(CorvandaDisplay, StatusBarGoesAndComesWithItsCheckBox) {
   // The status bar shows the clock on the last row; "~Status bar" off takes it away,
   // on again brings it back.
@@ -160,7 +177,7 @@ TEST(CorvandaWindowMenu, NineWindowsThenMoreWindows) {
   for (int i = 0; i < 10; ++i) d.write("DOCS/DOC" + std::to_string(i) + ".TXT", "text\n");
   Machine m;
   m.attributes = true;
-  // The session starts with the focus on the application window: Alt+F6 reaches DOC0.
+  // The session starts on DOC9, the last one opened; Alt+F6 moves on to DOC0.
   Result r = d.run("Alt+F6 Alt+W", {"C:\\DOCS\\*.TXT"}, m);
   ASSERT_FALSE(r.screens.empty()) << r.err;
   const Screen& s = r.last();

@@ -442,6 +442,16 @@ void set_window_rect(Window w, Rect r) {
       for (Window cc : c->children) stack.push_back(cc);
     }
   }
+  if (w->rect.width() != old.width() || w->rect.height() != old.height()) {
+    // Maximised children keep filling the client area; icons stay on its last row.
+    bool icons = false;
+    for (Window c : w->children) {
+      if (!c->alive) continue;
+      if (c->state == WindowState::Maximized) set_window_rect(c, client_rect(w));
+      icons = icons || c->state == WindowState::Minimized;
+    }
+    if (icons) arrange_icons(w);
+  }
   relayout();
 }
 

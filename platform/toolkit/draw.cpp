@@ -273,13 +273,15 @@ pc::AdapterKind adapter() { return host().adapter(); }
 
 void refresh_video_state() { relayout(); }
 
+bool display_fits_rows(int rows) { return host().fits(screen_cols(), rows); }
+
 bool set_screen_rows(int rows) {
   pc::AdapterKind a = adapter();
   if (a != pc::AdapterKind::EGA && a != pc::AdapterKind::VGA) return false;
   if (rows != 25 && rows != 43 && rows != 50) return false;
   if (rows == 50 && a != pc::AdapterKind::VGA) return false;
   if (rows == screen_rows()) return false;
-  if (!host().fits(screen_cols(), rows)) {
+  if (!display_fits_rows(rows)) {
     message_box("Error", "The terminal is too small for " + std::to_string(rows) +
                              " lines; it needs " + std::to_string(rows) + " rows.");
     return false;

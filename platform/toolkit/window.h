@@ -192,6 +192,9 @@ pc::AdapterKind adapter();
 // is saved and restored, everything redrawn. False when nothing changed; when the
 // display cannot show the rows, the screen stays and a message box says so.
 bool set_screen_rows(int rows);
+// Whether the display can show that many rows of the current width (a terminal too
+// small cannot).
+bool display_fits_rows(int rows);
 // Re-reads the adapter, video mode and rows.
 void refresh_video_state();
 
