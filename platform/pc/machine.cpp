@@ -86,7 +86,10 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     if (!io.display) std::cerr << "cannot use the terminal (" << error << "); running headless" << std::endl;
   }
   // Console programs never take over the terminal: the log if any, else nothing.
-  if (!io.display_is_terminal && (screen_program || !config.screen_log.empty())) {
+  if (!io.display_is_terminal && kind == ProgramKind::Report && config.screen_log.empty() &&
+      !::isatty(STDOUT_FILENO)) {
+    io.display = screen::make_report_display();
+  } else if (!io.display_is_terminal && (screen_program || !config.screen_log.empty())) {
     std::string error;
     io.display = screen::make_headless_display(config.screen_log, config.log_attributes, error);
     if (!io.display) fail(error);

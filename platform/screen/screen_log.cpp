@@ -188,7 +188,40 @@ class HeadlessDisplay final : public Display {
   std::vector<Cell> cells_;
 };
 
+// A report shown nowhere: its last screen goes to standard output as plain text when
+// the run ends, so `portinfo | less` shows it.
+class ReportDisplay final : public Display {
+ public:
+  void present(TextScreen&) override {}
+  void input_wait(TextScreen&) override {}
+  void snap(TextScreen&) override {}
+  void beep() override {}
+  void finish(TextScreen& screen, int) override {
+    std::string text = plain_text(screen);
+    std::fflush(stdout);
+    if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
+      fprintf(stderr, "cannot write the report to standard output: %s\n", std::strerror(errno));
+  }
+  bool fits(int, int) const override { return true; }
+};
+
 }  // namespace
+
+std::string plain_text(const TextScreen& screen) {
+  std::string out;
+  size_t kept = 0;  // the text up to the last row that is not blank
+  for (int r = 0; r < screen.rows(); ++r) {
+    int end = screen.cols();
+    while (end > 0 && (screen.at(end - 1, r).ch == ' ' || screen.at(end - 1, r).ch == 0)) --end;
+    for (int c = 0; c < end; ++c) append_utf8(out, cp437_to_unicode(screen.at(c, r).ch));
+    out += '\n';
+    if (end > 0) kept = out.size();
+  }
+  out.resize(kept);
+  return out;
+}
+
+std::unique_ptr<Display> make_report_display() { return std::make_unique<ReportDisplay>(); }
 
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes,
                                                std::string& error) {

@@ -11,6 +11,10 @@ namespace screen {
 // `attributes` the "=== attributes N" line and one row of two hex digits per cell.
 std::string format_snapshot(const TextScreen& screen, int number, bool attributes);
 
+// The screen as plain text: CP437 shown as Unicode, each row without its trailing
+// blanks, the blank rows at the end left out.
+std::string plain_text(const TextScreen& screen);
+
 // Fills `screen` from a UTF-8 text file (one line per row; the CP437 glyphs or the
 // control characters for 01h-1Fh) and an optional attribute file (per row, two hex
 // digits per cell). Rows and cells the files leave out are blanks with attribute 07h.

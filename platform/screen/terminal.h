@@ -31,6 +31,9 @@ std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, s
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes,
                                                std::string& error);
 std::unique_ptr<Display> make_headless_display(const std::string& path, bool attributes);
+// A report program's display when its screen is shown nowhere: at the end its last
+// screen goes to standard output as plain_text().
+std::unique_ptr<Display> make_report_display();
 
 // Keys and mouse from the terminal; reads standard input in raw mode while it exists.
 // Make it after the display and end it before the display's finish (suspend: the

@@ -39,6 +39,28 @@ TEST(MainScreen, ShowsEveryLineAtItsPlace) {
   EXPECT_EQ(row_text(s, 25), "");
 }
 
+// `qdsetup < answers > file`: without a screen log the last screen is the output, as
+// plain text without trailing blanks.
+TEST(MainScreen, WithoutAScreenLogTheLastScreenGoesToStandardOutput) {
+  Drive d;
+  d.make_programs();
+  qtest::write_file(d.machine_file(), "[machine]\nclock = virtual\n[drives]\nC = " + d.root + "\n");
+  qtest::Command cmd;
+  cmd.program = qtest::built_program("qdsetup");
+  cmd.cwd = d.root;
+  cmd.input = "q\n";
+  cmd.env = {{"QUENDAL_MACHINE", d.machine_file()}};
+  Result r = qtest::run_program(cmd);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(r.out.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), 24u) << r.out;  // the empty last row left out
+  EXPECT_EQ(lines[1], "║ Quendal  5.10   Simplified Setup" + std::string(45, ' ') + "║");
+  EXPECT_EQ(lines[11], "║    Q. Abandon changes" + std::string(56, ' ') + "║");
+  for (const std::string& line : lines) EXPECT_NE(line.back(), ' ') << line;
+}
+
 TEST(MainScreen, PortAndDiallingStringVariants) {
   struct Case {
     const char* options;

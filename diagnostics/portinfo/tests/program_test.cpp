@@ -74,6 +74,29 @@ TEST(PortInfoProgram, MachineVariants) {
   }
 }
 
+// `portinfo | less` and `portinfo > file`: with no screen log the report's last screen
+// comes out on standard output as plain text, whether the display is headless by the
+// machine file or by standard output being no terminal.
+TEST(PortInfoProgram, WithoutAScreenLogTheReportGoesToStandardOutput) {
+  const std::string expected = std::string(17, ' ') + "Your system reports the following information\n" +
+                               border("┌", "┬", "┐") + "\n" + V + "PORT  ADDR  IRQ   " + V +
+                               " PORT  ADDR  IRQ   " + V + " PORT  ADDR  IRQ   " + V +
+                               " PORT  ADDR  IRQ   " + V + "\n" + border("├", "┼", "┤") + "\n" +
+                               row5("3F8    4    ", "2F8 no modem", "N/A   N/A   ", "N/A   N/A   ") +
+                               "\n" + border("└", "┴", "┘") + "\n";
+  for (const char* display : {"headless", "auto"}) {
+    qtest::TempDrive d;
+    qtest::write_file(d.machine_file(),
+                      std::string("[machine]\nclock = virtual\ndisplay = ") + display + "\n");
+    qtest::Command c;
+    c.program = qtest::built_program("portinfo");
+    c.env = {{"QUENDAL_MACHINE", d.machine_file()}, {"TERM", "xterm"}};
+    auto r = qtest::run_program(c);
+    EXPECT_EQ(r.status, 0) << display << r.err;
+    EXPECT_EQ(r.out, expected) << display;
+  }
+}
+
 TEST(PortInfoProgram, ImpossibleHardwareIsRefused) {
   qtest::TempDrive d;
   auto r = qtest::run_headless(d, "portinfo", "[uart 0x2F8]\ntype = 16450\nirq = 99\n");
