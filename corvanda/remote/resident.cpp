@@ -44,7 +44,7 @@ void UnregisterPopup() {
 int SaveScreen() {
   if (int(g_screen_stack.size()) >= kMaxSavedScreens) return -1;
   screen::TextScreen& s = bios::text_screen();
-  g_screen_stack.push_back({s.cols(), s.rows(), s.cells()});
+  g_screen_stack.push_back({s.cols(), s.rows(), s.copy_cells()});
   return 0;
 }
 

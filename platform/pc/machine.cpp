@@ -123,6 +123,7 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
   if (io.display) m.display = std::move(io.display);
   m.display_is_headless = !io.display_is_terminal;
   if (io.input) m.keyboard.source = std::move(io.input);
+  if (!io.screen_storage.empty()) m.screen.use_storage(io.screen_storage);
 
   m.booted = true;
   build(m);

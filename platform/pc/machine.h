@@ -2,6 +2,7 @@
 // the free functions of each service. Tests build one in-process and reset it.
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct MachineIo {
   std::unique_ptr<screen::Display> display;    // nullptr: shown nowhere
   bool display_is_terminal = false;           // the display is the terminal
   std::unique_ptr<screen::InputSource> input;  // nullptr: no keyboard
+  // Where the text screen's cells live (the session host's shared video buffer, room
+  // for 80 × 50); empty: the machine's own memory.
+  std::span<screen::Cell> screen_storage;
 };
 // The display and input the machine file and the process's terminal give: the
 // terminal where standard output (input) is one and the file allows it, else the

@@ -1,5 +1,6 @@
 #include "platform/screen/screen_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,7 +157,7 @@ class HeadlessDisplay final : public Display {
   bool differs(const TextScreen& screen) const {
     return number_ == 0 || screen.cols() != cols_ || screen.rows() != rows_ ||
            screen.cursor_col() != cursor_col_ || screen.cursor_row() != cursor_row_ ||
-           screen.cells() != cells_;
+           !std::ranges::equal(screen.cells(), cells_);
   }
 
   void write_snapshot(const TextScreen& screen) {
@@ -164,7 +165,7 @@ class HeadlessDisplay final : public Display {
     write(format_snapshot(screen, ++number_, attributes_));
     cols_ = screen.cols(), rows_ = screen.rows();
     cursor_col_ = screen.cursor_col(), cursor_row_ = screen.cursor_row();
-    cells_ = screen.cells();
+    cells_ = screen.copy_cells();
   }
 
   // Flushed at once, so the log is complete up to the moment even if the run is killed.

@@ -1,15 +1,49 @@
 #include "platform/screen/text_screen.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace screen {
 
 TextScreen::TextScreen(int cols, int rows) { resize(cols, rows); }
 
+TextScreen::TextScreen(std::span<Cell> storage, int cols, int rows) : given_(storage) { resize(cols, rows); }
+
+TextScreen::TextScreen(const TextScreen& other) { *this = other; }
+
+TextScreen& TextScreen::operator=(const TextScreen& other) {
+  if (this == &other) return *this;
+  resize(other.cols_, other.rows_);
+  std::copy(other.cells_.begin(), other.cells_.end(), cells_.begin());
+  damage_ = other.damage_;
+  cursor_col_ = other.cursor_col_, cursor_row_ = other.cursor_row_;
+  shape_ = other.shape_;
+  cursor_changed_ = other.cursor_changed_;
+  return *this;
+}
+
+void TextScreen::use_storage(std::span<Cell> storage) {
+  std::vector<Cell> contents(cells_.begin(), cells_.end());
+  given_ = storage;
+  if (contents.size() > given_.size()) throw std::length_error("the screen's storage is too small");
+  cells_ = given_.first(contents.size());
+  std::copy(contents.begin(), contents.end(), cells_.begin());
+  own_.clear();
+  damage_all();
+}
+
 void TextScreen::resize(int cols, int rows) {
+  size_t n = size_t(cols * rows);
+  if (given_.data()) {
+    if (n > given_.size()) throw std::length_error("the screen's storage is too small");
+    cells_ = given_.first(n);
+  } else {
+    own_.assign(n, Cell{});
+    cells_ = own_;
+  }
+  std::fill(cells_.begin(), cells_.end(), Cell{});
   cols_ = cols;
   rows_ = rows;
-  cells_.assign(size_t(cols * rows), Cell{});
   damage_.assign(size_t(rows), RowDamage{});
   cursor_col_ = std::min(cursor_col_, cols - 1);
   cursor_row_ = std::min(cursor_row_, rows - 1);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
+#include "platform/screen/key_script.h"
 #include "test_support.h"
 
 namespace pc {
@@ -35,6 +37,23 @@ TEST_F(MachineTest, EndRunWritesMessageFinalSnapshotAndStatus) {
   std::string text = test::read_file(c.screen_log);
   EXPECT_EQ(text.rfind("=== screen 1 rows=25 cols=80 cursor=0,0\nbye", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 11), "=== exit 7\n");
+}
+
+// A machine given its screen's storage (the session host's video buffer) writes there,
+// with the given keyboard: the BIOS and the key script meet in that memory.
+TEST_F(MachineTest, ScreenStorageAndKeyboardGivenAtBoot) {
+  std::vector<screen::Cell> video(80 * 50);
+  std::string error;
+  std::vector<screen::ScriptStep> steps;
+  ASSERT_TRUE(screen::parse_key_script("q", "keys", steps, error)) << error;
+  MachineIo io;
+  io.input = screen::make_script_source(steps);
+  io.screen_storage = video;
+  boot(headless(), ProgramKind::Screen, std::move(io));
+  bios::text_screen().write(0, 1, "in shared memory", 0x1E);
+  EXPECT_EQ(video[80], (screen::Cell{'i', 0x1E}));
+  EXPECT_TRUE(keyboard_is_script());
+  EXPECT_EQ(bios::read_key(), 0x1071);
 }
 
 // The log's exit line is the status the parent sees: its low byte, as DOS keeps it.

@@ -66,7 +66,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                         {kEndOfBar}}};
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) host.screen().put(c, r, screen::Cell{uint8_t('a' + (r + c) % 26), uint8_t(r + c)});
-  std::vector<screen::Cell> before = host.screen().cells();
+  std::vector<screen::Cell> before = host.screen().copy_cells();
   ASSERT_TRUE(init_message_system(host));
   // An application smaller than the screen, so the desktop shows around it.
   Window app = create_window(WindowClass::Application, "App", 3, 1, 20, 70, &random_bar, nullptr,
@@ -89,11 +89,11 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
   host.on_idle = [&] {
     Window f = focus_window();
     ASSERT_TRUE(f == nullptr || is_window(f));
-    std::vector<screen::Cell> shown = host.screen().cells();
+    std::vector<screen::Cell> shown = host.screen().copy_cells();
     std::string shown_text = dump(host);
     relayout();
     repaint_all();
-    if (first_mismatch < 0 && host.screen().cells() != shown) {
+    if (first_mismatch < 0 && host.screen().copy_cells() != shown) {
       first_mismatch = steps;
       mismatch = "shown:\n" + shown_text + "repainted:\n" + dump(host);
     }
