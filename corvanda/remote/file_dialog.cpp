@@ -145,6 +145,12 @@ bool CurrentDirectory(std::string& out) {
   return true;
 }
 
+void ChangeToDirectory(const std::string& directory) {
+  if (directory.size() < 2) return;
+  dos::set_current_drive(std::toupper(uint8_t(directory[0])) - 'A');
+  dos::change_directory(directory);
+}
+
 void InitDialogLists(tk::Dialog& d) {
   FileDialogState& s = g_state;
   if (!s.FileSpec.empty() && !s.SavingMode) tk::set_control_text(d, ID_FILENAME, s.FileSpec);
@@ -227,10 +233,7 @@ bool FileDialog(const std::string* spec, std::string& out, tk::Dialog& dialog) {
       out = ComposeDialogOutput(saved, now, s.DialogResult, g_transfer.GoFlag);
     }
   }
-  if (have_saved) {
-    dos::set_current_drive(std::toupper(uint8_t(saved[0])) - 'A');
-    dos::change_directory(saved);
-  }
+  if (have_saved) ChangeToDirectory(saved);
   return accepted;
 }
 

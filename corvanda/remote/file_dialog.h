@@ -43,5 +43,7 @@ void InitDialogLists(tk::Dialog& dialog);
 // The current drive and directory as "C:\DATA" ("C:\" for a root); false when it
 // cannot be read.
 bool CurrentDirectory(std::string& out);
+// Back to a drive and directory that CurrentDirectory gave.
+void ChangeToDirectory(const std::string& directory);
 
 }  // namespace corvanda

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "corvanda/remote/child_programs.h"
 #include "corvanda/remote/file_dialog.h"
 #include "corvanda/remote/message_box.h"
 #include "corvanda/remote/resident.h"
+#include "corvanda/remote/transfer_request.h"
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/documents.h"
@@ -112,8 +114,8 @@ int16_t ShellWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2)
     case ID_GETFILE:
     case ID_FILE_COPY:
     case ID_ERASE:
-    case ID_MOVE: NotAvailableYet("Transferring files"); return 1;
-    case ID_HANGUP: NotAvailableYet("Hanging up"); return 1;
+    case ID_MOVE: TransferRequest(wnd, uint16_t(p1)); return 1;
+    case ID_HANGUP: HangUp(wnd); return 1;
     case ID_UNLOAD:
       if (YesNoMessage("Unload Corvanda?")) {
         UnregisterPopup();

@@ -23,6 +23,7 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
     file.drive_c.clear();
     file.sections = "[drives]\nC = " + root + "\nD = " + m.drive_d + "\ncurrent = C\n";
   }
+  if (!m.devices.empty()) file.sections += "[devices]\n" + m.devices;
   file.key_script = key_script();
   // A full disk is a limit on the size of files, which a pipe does not have: the
   // screen log then comes through standard output.
@@ -42,6 +43,7 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   c.cwd = host(cwd);
   c.env = {{"QUENDAL_MACHINE", machine_file()}, {"HOME", dir}, {"SHELL", "/bin/sh"},
            {"COMSPEC", m.comspec}};
+  if (!m.path.empty()) c.env["PATH"] = m.path;
   c.screen_log = screen_log();
   if (!full_disk) return qtest::run_program(c);
 

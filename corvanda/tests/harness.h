@@ -24,6 +24,8 @@ struct Machine {
   // shell runs, and a disk that is full once a file reaches this many KB (0: never).
   std::string comspec = "/bin/true";
   int full_disk_kb = 0;
+  std::string path;     // the host PATH of the run, empty for the test runner's default
+  std::string devices;  // lines of a [devices] section, empty for none
 };
 
 class Drive : public qtest::TempDrive {

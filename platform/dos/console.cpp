@@ -12,8 +12,9 @@ namespace dos {
 
 void write_stdout(std::string_view text) {
   // On the terminal the PC screen owns the console: output goes onto it at the cursor,
-  // as DOS writes standard output to the screen.
-  if (pc::display_is_terminal()) {
+  // as DOS writes standard output to the screen. While a child has the terminal, the
+  // output goes out on the terminal as the child's does.
+  if (pc::display_is_terminal() && !pc::terminal_leased()) {
     for (unsigned char ch : text) bios::teletype(ch);
     bios::present();
     return;

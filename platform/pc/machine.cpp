@@ -160,6 +160,8 @@ TerminalLease::~TerminalLease() {
   if (m.lease.input_was_active) m.keyboard.source->resume();
 }
 
+bool terminal_leased() { return machine().lease.depth > 0; }
+
 void end_run(int status, std::string_view message) {
   Machine& m = machine();
   // Only the low byte reaches the parent (as DOS keeps only AL): the log says the same.

@@ -59,6 +59,8 @@ class TerminalLease {
   TerminalLease(const TerminalLease&) = delete;
   TerminalLease& operator=(const TerminalLease&) = delete;
 };
+// Whether a lease lives, so the terminal is the child's and not the PC screen's.
+bool terminal_leased();
 
 // The machine at an idle DOS prompt after the program went resident (headless runs):
 // the input goes on through the INT 09h chain to the resident hooks, the timer ticks,

@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "platform/dos/tests/dos_fixture.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -185,6 +186,24 @@ TEST_F(ExecTest, TerminalIsHandedOverAroundTheChild) {
   pc::reset();
   // The marker exists by the nested run: its labels read "-after", once each.
   EXPECT_EQ(steps, (std::vector<std::string>{"release", "reclaim", "release-after", "reclaim"}));
+}
+
+TEST_F(ExecTest, OutputUnderALeaseGoesToTheTerminalNotThePcScreen) {
+  std::vector<std::string> steps;
+  pc::MachineIo io;
+  io.display = std::make_unique<HandOverDisplay>(host("RAN"), steps);
+  io.display_is_terminal = true;
+  pc::boot(config_, pc::ProgramKind::Screen, std::move(io));
+  boot();
+  auto corner = [] { return bios::text_screen().at(0, 0).ch; };
+  {
+    pc::TerminalLease child;  // the lines printed around a started program
+    dos::write_stdout("Q");
+    EXPECT_NE(corner(), 'Q');
+  }
+  dos::write_stdout("Q");
+  EXPECT_EQ(corner(), 'Q');
+  pc::reset();
 }
 
 class EnvironmentTest : public DosTest {};

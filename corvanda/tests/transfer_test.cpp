@@ -1,0 +1,245 @@
+// Transfer requests and the programs they start, on the real binary: a stand-in
+// transfer program that records its arguments and the transfer file, the real stand-ins
+// from tools/, and the resident-mode rules in-process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "corvanda/remote/child_programs.h"
+#include "corvanda/remote/resident.h"
+#include "corvanda/remote/transfer_file.h"
+#include "corvanda/remote/transfer_request.h"
+#include "harness.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/machine.h"
+
+namespace corvanda_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records its arguments and a copy of the transfer file beside itself.
+const char kRecorder[] =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\")\n"
+    "printf '%s\\n' \"$@\" > \"$d/args.txt\"\n"
+    "cp \"${1#@}\" \"$d/transfer.txt\"\n"
+    "echo recorder ran\n";
+
+class Transfers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d.mkdir("WORK");
+    d.mkdir("OUT");
+    d.write("WORK/A.TXT", "a\r\n");
+    d.write("WORK/B.TXT", "b\r\n");
+    d.write("WORK/X.TXT", "x\r\n");
+  }
+  // The recorder as ZEZUDA.EXE in a directory of C: ("WORK", "BIN").
+  void recorder_in(const std::string& dir) {
+    d.write(dir + "/ZEZUDA.EXE", kRecorder);
+    fs::permissions(d.host(dir + "/ZEZUDA.EXE"), fs::perms::owner_all, fs::perm_options::add);
+  }
+  Result run(const std::string& keys, const Machine& m = {}, const std::string& cwd = "WORK") {
+    return d.run(keys, {}, m, cwd);
+  }
+  std::string args(const std::string& dir = "WORK") const { return d.read(dir + "/args.txt"); }
+  std::string transfer(const std::string& dir = "WORK") const {
+    return d.read(dir + "/transfer.txt");
+  }
+  std::string tel() const { return "@" + d.host("MENU/TRANSFER.TEL"); }
+  Drive d;
+};
+
+TEST_F(Transfers, SendTwoNamesThenGo) {
+  recorder_in("WORK");
+  Result r = run("Alt+V s \"a.txt\" Enter \"B.TXT\" Enter Alt+G");
+  EXPECT_EQ(r.status, 125) << r.err;
+  EXPECT_EQ(transfer(), "[SEND]\r\nC:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n");
+  EXPECT_EQ(args(), tel() + "\n-SHOW\n");
+  EXPECT_NE(r.out.find("\nProgram: C:\\WORK\\ZEZUDA.EXE\nParameters: @C:\\MENU\\TRANSFER.TEL -SHOW \n"
+                       "recorder ran\n\nDone.\n"),
+            std::string::npos)
+      << r.out;
+  // Each accepted name in its box, numbered; the count and the file name in the " Send"
+  // box, cut at its edge; the menu is back afterwards.
+  const Screen* first = r.first_with("Previous #1");
+  ASSERT_NE(first, nullptr);
+  int col, row = first->find("A.TXT", &col);
+  EXPECT_EQ(row, 11);
+  EXPECT_EQ(col, 2);
+  EXPECT_NE(r.first_with("Previous #2"), nullptr);
+  const Screen& last = r.last();
+  row = last.find("2@TRANSFER.T", &col);
+  EXPECT_EQ(row, 22);
+  EXPECT_EQ(col, 66);
+  EXPECT_FALSE(last.contains("2@TRANSFER.TE"));
+  EXPECT_TRUE(last.contains("┌──  Send"));
+  EXPECT_TRUE(last.contains("Duduvu Revide Vodi"));
+  EXPECT_FALSE(last.contains("Previous"));
+}
+
+TEST_F(Transfers, GoAtOnceSendsTheDirectoryWithTheSearchSpecification) {
+  recorder_in("WORK");
+  Result r = run("Alt+V s Alt+G");
+  EXPECT_EQ(transfer(), "[SEND]\r\nC:\\WORK\\*.*\r\n");
+  EXPECT_EQ(args(), tel() + "\n-SHOW\n");
+  EXPECT_EQ(r.first_with("┌──  Send"), nullptr);  // no " Send" box
+  EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
+}
+
+TEST_F(Transfers, GetWritesTheFixedFileWithoutADialog) {
+  recorder_in("WORK");
+  Result r = run("Alt+V g");
+  EXPECT_EQ(transfer(), "[RECEIVE]\r\nFILE(s)\r\n");
+  EXPECT_EQ(args(), tel() + "\n-SHOW\n");
+  EXPECT_EQ(r.first_with("Select File"), nullptr);
+}
+
+TEST_F(Transfers, TransferProgramFoundOnPathOnly) {
+  recorder_in("BIN");
+  d.mkdir("EMPTY");
+  Machine m;
+  m.path = d.host("BIN") + ":/usr/bin:/bin";
+  Result r = run("Alt+V e \"C:\\\\WORK\\\\X.TXT\" Enter Alt+G", m, "EMPTY");
+  EXPECT_NE(r.out.find("Program: C:\\BIN\\ZEZUDA.EXE\n"), std::string::npos) << r.out;
+  EXPECT_EQ(args("BIN"), tel() + "\n-DC:\\WORK\\\n-SHOW\n");
+  EXPECT_EQ(transfer("BIN"), "[ERASE]\r\nC:\\WORK\\X.TXT\r\n");
+}
+
+TEST_F(Transfers, CopyDestinationCountsOnlyWhenChosenWithGo) {
+  recorder_in("WORK");
+  // The directory list holds [OUT] and [WORK] after the drive's root entries; Enter moves
+  // into the one selected.
+  const std::string pick = "Alt+V p \"A.TXT\" Enter Alt+G Alt+D Home Down Enter ";
+  Result r = run(pick + "Alt+G");
+  EXPECT_EQ(args(), tel() + "\n-DC:\\OUT\\\n-SHOW\n") << r.out;
+  EXPECT_EQ(transfer(), "[COPY]\r\nC:\\WORK\\A.TXT\r\n");
+  EXPECT_NE(r.first_with(" Please use Alt-D then choose a destination directory. "), nullptr);
+
+  fs::remove(d.host("WORK/args.txt"));
+  r = run(pick + "\"X\" Enter");  // a name confirmed with OK: nothing starts
+  EXPECT_FALSE(d.exists("WORK/args.txt"));
+  EXPECT_EQ(r.out.find("Program:"), std::string::npos);
+}
+
+TEST_F(Transfers, RejectedNameStillAdvancesTheCount) {
+  recorder_in("WORK");
+  Result r = run("Alt+V s \"A.TXT\" Enter \"NONE.TXT\" Enter Snap Enter \"B.TXT\" Enter Snap Esc");
+  EXPECT_NE(r.first_with("Unable to find  NONE.TXT"), nullptr);
+  EXPECT_EQ(r.beeps(), 2);
+  EXPECT_NE(r.first_with("Previous #3"), nullptr);
+  EXPECT_EQ(r.first_with("Previous #2"), nullptr);
+  // Cancelled: the file keeps what was accepted, and nothing starts.
+  EXPECT_EQ(d.read("MENU/TRANSFER.TEL"), "[SEND]\r\nC:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n");
+  EXPECT_FALSE(d.exists("WORK/args.txt"));
+}
+
+TEST_F(Transfers, MissingProgramsEndTheProgramWith99) {
+  struct Case {
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      {"Alt+V g Snap Enter", "ZEZUDA.EXE is missing.  Put it somewhere on your path."},
+      {"Alt+V h Snap Enter", " The Hangup file is missing.  Put it somewhere on your path. "},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.keys);
+    EXPECT_EQ(r.status, 99) << c.keys << r.err;
+    EXPECT_NE(r.first_with(c.text), nullptr) << c.keys;
+    EXPECT_EQ(r.out.find("Program:"), std::string::npos) << c.keys;
+  }
+}
+
+TEST_F(Transfers, HangUpRunsTheBatchFileWithFifteenBlanksAndNoDone) {
+  d.write("WORK/ZIZIRE.BAT", "@ECHO OFF\r\nECHO hanging up [%1]\r\n");
+  Result r = run("Alt+V h");
+  EXPECT_EQ(r.status, 125) << r.err;
+  EXPECT_NE(r.out.find("\nProgram: C:\\WORK\\ZIZIRE.BAT\nParameters:                \nhanging up []"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Done."), std::string::npos);
+  EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
+}
+
+TEST_F(Transfers, OverlongCommandLineStartsNothing) {
+  recorder_in("WORK");
+  // Erase passes the directory: eleven levels of eight letters make the tail too long.
+  std::string rel = "WORK";
+  for (int i = 0; i < 11; ++i) rel += "/DIRECTRY";
+  d.write(rel + "/X.TXT", "x");
+  Machine m;
+  m.path = d.host("WORK") + ":/usr/bin:/bin";
+  Result r = run("Alt+V e \"X.TXT\" Enter Alt+G Snap Enter", m, rel);
+  EXPECT_NE(r.first_with("The command line for ZEZUDA.EXE is longer than 126 characters."),
+            nullptr);
+  EXPECT_FALSE(d.exists("WORK/args.txt"));
+}
+
+TEST_F(Transfers, TransferFileThatCannotBeCreated) {
+  d.mkdir("MENU/TRANSFER.TEL");  // a directory stands in the way
+  Result r = run("Alt+V g Snap Enter");
+  EXPECT_NE(r.first_with("Unable to open C:\\MENU\\TRANSFER.TEL"), nullptr);
+  EXPECT_EQ(r.first_with("ZEZUDA.EXE is missing"), nullptr);
+}
+
+// The real stand-ins: ZEZUDA.EXE copies, moves and erases on the drive.
+TEST_F(Transfers, RealStandInCopiesMovesAndErases) {
+  fs::copy_file(qtest::built_program("zezuda"), d.host("WORK/ZEZUDA.EXE"));
+  const std::string to_out = "Alt+D Home Down Enter Alt+G";
+  Result r = run("Alt+V p \"A.TXT\" Enter Alt+G " + to_out);
+  EXPECT_EQ(d.read("OUT/A.TXT"), "a\r\n") << r.out << r.err;
+  EXPECT_NE(r.out.find("Copying C:\\WORK\\A.TXT to C:\\OUT\\A.TXT"), std::string::npos) << r.out;
+
+  r = run("Alt+V m \"B.TXT\" Enter Alt+G " + to_out);
+  EXPECT_EQ(d.read("OUT/B.TXT"), "b\r\n") << r.out << r.err;
+  EXPECT_FALSE(d.exists("WORK/B.TXT"));
+
+  r = run("Alt+V e \"X.TXT\" Enter Alt+G");
+  EXPECT_FALSE(d.exists("WORK/X.TXT")) << r.out << r.err;
+  EXPECT_TRUE(d.exists("WORK/A.TXT"));
+}
+
+// Resident mode, in-process: the numbered names and the queue in VODIVID.BAT.
+class ResidentRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::MachineConfig config = pc::default_machine();
+    config.drives = {{'C', d.root}};
+    config.current_drive = 'C';
+    d.mkdir("MENU");
+    dos::init(config, d.host("MENU/CORVANDA"));
+    corvanda::ResetTransferFiles();
+    corvanda::SetHomeDirectory("C:\\MENU\\CORVANDA");
+  }
+  void TearDown() override {
+    corvanda::ResetTransferFiles();
+    pc::reset();
+  }
+  qtest::TempDrive d;
+};
+
+TEST_F(ResidentRules, FreeNamesAreTakenInTurn) {
+  using corvanda::TakeFreeTransferFileName;
+  using corvanda::TransferFiles;
+  d.write("MENU/TRANSFER.TEL", "");
+  d.write("MENU/TRANS1.TEL", "");
+  ASSERT_TRUE(TakeFreeTransferFileName());
+  EXPECT_EQ(TransferFiles().TransferFilePath, "C:\\MENU\\TRANS2.TEL");
+  d.write("MENU/TRANS2.TEL", "");
+  ASSERT_TRUE(TakeFreeTransferFileName());  // TRANS2 first, then 1, 2 and 3
+  EXPECT_EQ(TransferFiles().TransferFileName, "TRANS3.TEL");
+  for (int n = 3; n <= 999; ++n) d.write("MENU/TRANS" + std::to_string(n) + ".TEL", "");
+  EXPECT_FALSE(TakeFreeTransferFileName());
+}
+
+TEST_F(ResidentRules, EachQueuedRequestAddsOneLine) {
+  corvanda::AppendCatchupLine("C:\\UTIL\\ZEZUDA.EXE", "@C:\\MENU\\TRANS1.TEL -SHOW");
+  corvanda::AppendCatchupLine("C:\\UTIL\\ZEZUDA.EXE", "@C:\\MENU\\TRANS2.TEL -DC:\\X\\ -SHOW");
+  EXPECT_EQ(d.read("MENU/VODIVID.BAT"),
+            "C:\\UTIL\\ZEZUDA.EXE @C:\\MENU\\TRANS1.TEL -SHOW \r\n"
+            "C:\\UTIL\\ZEZUDA.EXE @C:\\MENU\\TRANS2.TEL -DC:\\X\\ -SHOW \r\n");
+}
+
+}  // namespace
+}  // namespace corvanda_test
