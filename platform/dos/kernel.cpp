@@ -15,6 +15,9 @@ namespace {
 constexpr uint16_t kDosDataSegment = 0x0070;
 constexpr uint16_t kListOfListsOffset = 0x0026;  // the first MCB's segment is the word before
 constexpr uint16_t kInDosOffset = 0x0100;
+// The current PSP is a word of DOS's data, as DOS 2 keeps it (resident programs of
+// that version find and write it there).
+constexpr uint16_t kCurrentPspOffset = 0x0330;
 constexpr uint16_t kFirstMcb = 0x0200;
 constexpr uint16_t kShellParagraphs = 0x00FF;
 constexpr uint16_t kTopOfMemory = 0xA000;
@@ -23,7 +26,7 @@ constexpr uint16_t kInt20 = 0x20CD;
 
 struct KernelState {
   std::vector<uint8_t> memory = std::vector<uint8_t>(kMemoryBytes, 0);
-  uint16_t shell_psp = 0, own_psp = 0, current_psp = 0;
+  uint16_t shell_psp = 0, own_psp = 0;
   FarAddress dta;
   bool break_checking = false;
 };
@@ -113,7 +116,7 @@ void init_kernel() {
   k.own_psp = uint16_t(program_mcb + 1);
   write_mcb(program_mcb, kMcbLast, k.own_psp, uint16_t(kTopOfMemory - k.own_psp));
   write_psp(k.own_psp, k.shell_psp);
-  k.current_psp = k.own_psp;
+  set_current_psp(k.own_psp);
   k.dta = {k.own_psp, 0x80};
 }
 
@@ -153,8 +156,8 @@ FarAddress indos_flag_address() { return {kDosDataSegment, kInDosOffset}; }
 FarAddress list_of_lists() { return {kDosDataSegment, kListOfListsOffset}; }
 uint16_t first_mcb() { return peek16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}); }
 
-uint16_t current_psp() { return kernel().current_psp; }
-void set_current_psp(uint16_t psp) { kernel().current_psp = psp; }
+uint16_t current_psp() { return peek16({kDosDataSegment, kCurrentPspOffset}); }
+void set_current_psp(uint16_t psp) { poke16({kDosDataSegment, kCurrentPspOffset}, psp); }
 FarAddress dta() { return kernel().dta; }
 void set_dta(FarAddress dta) { kernel().dta = dta; }
 bool break_checking() { return kernel().break_checking; }
@@ -218,11 +221,13 @@ Error resize_memory_block(uint16_t segment, uint16_t paragraphs, uint16_t& large
   return kOk;
 }
 
+bool resident_possible() { return getenv("TSRHOST").has_value() || !pc::keyboard_is_terminal(); }
+
 void keep_resident(uint8_t return_code, uint16_t paragraphs) {
   KernelState& k = kernel();
   uint16_t largest = 0;
   resize_memory_block(k.own_psp, std::max<uint16_t>(paragraphs, 6), largest);
-  k.current_psp = k.shell_psp;
+  set_current_psp(k.shell_psp);
   pc::run_idle_prompt(return_code);
 }
 

@@ -61,6 +61,11 @@ Error allocate_memory(uint16_t paragraphs, uint16_t& segment, uint16_t& largest)
 Error free_memory_block(uint16_t segment);
 Error resize_memory_block(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
 
+// Whether a program that goes resident can stay: a headless run keeps it at the idle
+// DOS prompt, the session host keeps it beside the shell; a plain terminal has nothing
+// that could.
+bool resident_possible();
+
 // INT 21h 31h: the program's block is cut to `paragraphs` and stays, the process of
 // the program ends as far as DOS is concerned (the current PSP goes back to the
 // command interpreter's), and the machine goes on at the DOS prompt: the resident

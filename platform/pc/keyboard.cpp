@@ -337,6 +337,9 @@ void run_idle_prompt(int status) {
 }
 
 bool keyboard_is_script() { return machine().keyboard.source->kind() == screen::InputSource::Kind::Script; }
+bool keyboard_is_terminal() {
+  return machine().keyboard.source->kind() == screen::InputSource::Kind::Terminal;
+}
 
 }  // namespace pc
 

@@ -45,6 +45,8 @@ screen::Display& display();
 bool display_is_terminal();
 // Whether key presses come from a key script (headless keyboard) or the terminal.
 bool keyboard_is_script();
+// Whether key presses come from the terminal the program runs in.
+bool keyboard_is_terminal();
 
 // The one owner of the terminal: while a lease lives, the terminal is handed over (a
 // DOS shell, a started program, later a pop-up's host or a hosted run): the keyboard's
