@@ -287,9 +287,10 @@ bool CloseAllDocuments(tk::Window app) {
     if (!tk::is_window(child)) continue;
     tk::clear_attribute(child, tk::kVisible);
     tk::send_message(child, tk::Msg::Close);
-    if (tk::is_window(child)) {  // it kept a text that could not be saved
+    if (tk::is_window(child)) {  // it kept its text: whatever was closing stops here
       tk::set_attribute(child, tk::kVisible);
       all = false;
+      break;
     }
   }
   if (!g_app.closing || !all) tk::repaint(app);

@@ -26,7 +26,8 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
 // Creates the application window of a session (the whole screen).
 tk::Window CreateApplicationWindow();
 // Closes every document window, each asking to save a changed text; false when one
-// stayed open because its text could not be saved.
+// stayed open (the question backed out of, or its text could not be saved), and then
+// the windows after it stay open too.
 bool CloseAllDocuments(tk::Window app);
 // Ends the session as closing the application window does, each changed document
 // asked about first, and the program then with `status`. When a document stays open

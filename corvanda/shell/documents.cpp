@@ -1,13 +1,18 @@
 #include "corvanda/shell/documents.h"
 
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <new>
 
 #include "corvanda/remote/file_dialog.h"
 #include "corvanda/remote/file_names.h"
 #include "corvanda/remote/message_box.h"
+#include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
-#include "corvanda/shell/handover.h"
+#include "corvanda/shell/documents_text.h"
 #include "corvanda/shell/menus.h"
+#include "corvanda/shell/window_menu.h"
 #include "platform/dos/dos.h"
 #include "platform/toolkit/editbox.h"
 
@@ -17,57 +22,62 @@ int DocumentPositionCounter = 0;
 
 namespace {
 
-// The file path each document window owns, freed with the window.
-std::map<tk::Window, std::string> g_paths;
+// What each document window owns beside its text, freed with the window.
+struct DocumentRecord {
+  std::string path;
+  DocumentFormat format;
+};
+std::map<tk::Window, DocumentRecord> g_documents;
 
 constexpr uint32_t kDocumentAttributes =
     tk::kVisible | tk::kShadow | tk::kMovable | tk::kSizable | tk::kVScrollBar |
     tk::kHScrollBar | tk::kControlBox | tk::kMinMaxBox | tk::kMultiLine | tk::kHasBorder |
     tk::kHasTitleBar;
 
-// The question before a changed document closes. False when the user wanted the text
-// saved and it was not (the save-as dialog cancelled, or the file could not be
-// written): the window then stays open, so nothing typed is lost.
+// Long reads let the screen and the keyboard live this often.
+constexpr uint64_t kEventBudgetUs = 50'000;
+
+// The question before a changed document closes. False when the window must stay: the
+// user backed out of the question (Esc, or closing the box), or wanted the text saved
+// and it was not (the save-as dialog cancelled, or the file could not be written).
 bool AskToSave(tk::Window wnd) {
   if (!tk::text_changed(wnd)) return true;
   tk::set_focus(wnd);
-  if (!YesNoMessage(tk::title(wnd) + "\nText changed. Save it?")) return true;
-  if (SaveDocument(wnd, DocumentPath(wnd).empty())) return true;
-  // A cancelled save-as dialog needs no word; a file that could not be written does.
-  std::string path = DocumentPath(wnd);
-  if (!path.empty()) ErrorMessage(NamePart(path) + " was not saved.");
-  return false;
+  if (!YesNoMessage(tk::title(wnd) + "\nText changed. Save it?")) return tk::last_box_declined();
+  return SaveDocument(wnd, DocumentPath(wnd).empty());
 }
 
-int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
-  switch (msg) {
-    case tk::Msg::SetFocus:
-      if (p1) TakeEditModes(wnd);
-      break;
-    case tk::Msg::Close:
-      if (!AskToSave(wnd)) return 0;  // refused: the window keeps the text
-      DocumentPositionCounter = 0;
-      g_paths.erase(wnd);
-      break;
-    default:
-      break;
+// Why a save failed, for the box that names the file.
+std::string SaveFailure(dos::Error e, const std::string& path) {
+  switch (e) {
+    case dos::kFileNotFound:
+    case dos::kPathNotFound: return "The directory does not exist.";
+    case dos::kInvalidDrive: return "There is no such drive.";
+    case dos::kDiskFull: return "The disk is full.";
+    case dos::kCannotMake: return "No file can be made in its directory.";
+    case dos::kAccessDenied: {
+      uint8_t attributes = 0;
+      if (dos::get_attributes(path, attributes) == dos::kOk && (attributes & dos::kDirectory))
+        return "It is a directory.";
+      return "Access denied: the file or its directory is read-only.";
+    }
+    case dos::kNotReady: return "The device is not ready.";
+    case dos::kWriteFault: return "The disk could not be written.";
+    default: return "DOS error " + std::to_string(int(e)) + ".";
   }
-  return tk::default_proc(wnd, msg, p1, p2);
 }
 
-void LoadDocumentText(tk::Window wnd, const std::string& path) {
-  dos::TextFile file;
-  if (dos::TextFile::open(path, dos::Access::Read, file) != dos::kOk) return;
-  std::string text, line;
-  bool end = false;
-  while (file.read_line(line, end) == dos::kOk) {
-    if (end && line.empty()) break;
-    if (!text.empty()) text += '\n';
-    text += line;
-    if (end) break;
-  }
-  file.close();
-  tk::set_edit_text(wnd, text);
+bool SamePath(const std::string& a, const std::string& b) {
+  std::string fa, fb;
+  if (dos::full_path(a, fa) != dos::kOk || dos::full_path(b, fb) != dos::kOk) return false;
+  return fa == fb;
+}
+
+void SetActive(uint16_t command, bool active) {
+  if (active)
+    tk::activate_item(ShellMenuBar, command);
+  else
+    tk::deactivate_item(ShellMenuBar, command);
 }
 
 tk::Window CreateDocument(tk::Window app, const std::string& title, int col, int row,
@@ -76,11 +86,27 @@ tk::Window CreateDocument(tk::Window app, const std::string& title, int col, int
                            nullptr, app, DocumentWindowProc, kDocumentAttributes);
 }
 
-// A pattern (GO in the open dialog gives one) names no file, even when it matches some.
-bool FileExists(const std::string& name) {
-  if (name.find_first_of("*?") != std::string::npos) return false;
-  dos::FindData found;
-  return dos::find_first(name, 0, found) == dos::kOk;
+// The refusals that come before any window: false when the name cannot be a document.
+bool AcceptDocumentFile(const std::string& name, bool must_exist) {
+  switch (CheckDocumentFile(name)) {
+    case FileCheck::Ok: return true;
+    case FileCheck::Missing:
+      if (!must_exist) return true;
+      Message("Error", name + " is missing.");
+      return false;
+    case FileCheck::NotAFile: ErrorMessage(name + " is not a file"); return false;
+    case FileCheck::TooBig: tk::out_of_memory_message(); return false;
+  }
+  return false;
+}
+
+void FinishOpening(tk::Window wnd, const std::string& path) {
+  if (!path.empty()) {
+    g_documents[wnd].path = path;
+    LoadDocumentText(wnd);
+  }
+  tk::hide_busy();
+  if (tk::is_window(wnd)) tk::set_focus(wnd);
 }
 
 }  // namespace
@@ -98,38 +124,80 @@ bool IsDocumentWindow(tk::Window wnd) {
 }
 
 std::string DocumentPath(tk::Window wnd) {
-  auto it = g_paths.find(wnd);
-  return it == g_paths.end() ? std::string() : it->second;
+  auto it = g_documents.find(wnd);
+  return it == g_documents.end() ? std::string() : it->second.path;
+}
+
+bool DocumentIsUtf8(tk::Window wnd) {
+  auto it = g_documents.find(wnd);
+  return it != g_documents.end() && it->second.format.utf8;
+}
+
+tk::Window FindDocument(tk::Window app, const std::string& path) {
+  for (tk::Window child : DocumentChildren(app)) {
+    if (!IsDocumentWindow(child)) continue;
+    std::string own = DocumentPath(child);
+    if (!own.empty() && SamePath(own, path)) return child;
+  }
+  return nullptr;
 }
 
 void OpenDocumentWindow(tk::Window app, const std::string& name) {
   bool unnamed = name == kUnnamed;
-  if (!unnamed && !FileExists(name)) {
-    Message("Error", name + " is missing.");
-    return;
-  }
+  if (!unnamed && !AcceptDocumentFile(name, true)) return;
   std::string title = unnamed ? name : NamePart(name);
+  tk::show_busy();
   DocumentPositionCounter += 2;
   if (DocumentPositionCounter == 20) DocumentPositionCounter = 2;
-  tk::show_busy();
   tk::Window wnd = CreateDocument(app, title, (DocumentPositionCounter - 1) * 2,
                                   DocumentPositionCounter, 10, 40);
-  if (!unnamed) {
-    g_paths[wnd] = name;
-    LoadDocumentText(wnd, name);
-  }
-  tk::hide_busy();
-  tk::set_focus(wnd);
+  FinishOpening(wnd, unnamed ? std::string() : name);
 }
 
 void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
-  DocumentPositionCounter = 1;
+  if (!AcceptDocumentFile(name, false)) return;
   tk::show_busy();
+  DocumentPositionCounter = 1;
   tk::Window wnd = CreateDocument(app, name, 2, 1, 22, 75);
-  g_paths[wnd] = name;
-  LoadDocumentText(wnd, name);
+  FinishOpening(wnd, name);
+}
+
+void OpenChatDocument(tk::Window app, const std::string& name, int row) {
+  tk::show_busy();
+  DocumentPositionCounter = row;
+  tk::Window wnd = CreateDocument(app, name, 5, DocumentPositionCounter, 10, 68);
+  FinishOpening(wnd, name);
+}
+
+void LoadDocumentText(tk::Window wnd) {
+  auto record = g_documents.find(wnd);
+  if (record == g_documents.end() || record->second.path.empty()) return;
+  uint64_t last = tk::host().now_us();
+  auto between_blocks = [&] {
+    uint64_t now = tk::host().now_us();
+    if (now - last < kEventBudgetUs) return true;
+    last = now;
+    return tk::dispatch_pending() && tk::is_window(wnd);
+  };
+  std::vector<char> bytes;
+  ReadResult read = ReadDocumentFile(record->second.path, bytes, between_blocks);
+  if (read == ReadResult::Read) {
+    try {
+      DocumentFormat format = DecodeDocument(bytes);
+      tk::set_edit_buffer(wnd, std::move(bytes));
+      g_documents[wnd].format = std::move(format);
+      return;
+    } catch (const std::bad_alloc&) {
+      read = ReadResult::OutOfMemory;
+    }
+  }
+  if (read != ReadResult::OutOfMemory || !tk::is_window(wnd)) return;  // empty, no message
+  // Half a file must never be saved over the whole one: the window goes.
+  std::vector<char>().swap(bytes);
   tk::hide_busy();
-  tk::set_focus(wnd);
+  tk::out_of_memory_message();
+  tk::set_text_changed(wnd, false);
+  tk::close_window(wnd);
 }
 
 bool SaveDocument(tk::Window wnd, bool ask_for_name) {
@@ -137,37 +205,100 @@ bool SaveDocument(tk::Window wnd, bool ask_for_name) {
   if (ask_for_name || path.empty()) {
     std::string chosen;
     if (!SaveAsDialog(chosen)) return false;
-    path = g_paths[wnd] = chosen;
+    uint8_t attributes = 0;
+    bool exists = dos::get_attributes(chosen, attributes) == dos::kOk;
+    if (exists && !(path.size() && SamePath(chosen, path)) &&
+        !YesNoMessage(chosen + " exists. Replace it?"))
+      return false;
+    path = g_documents[wnd].path = chosen;
     tk::set_title(wnd, NamePart(path));
   }
   tk::Window notice = MomentaryMessage("Saving the file");
-  // The new text takes the file's name only once it is written whole, so a full disk
-  // or a write error leaves the old file as it was.
-  bool saved = dos::save_text_file(path, tk::edit_text(wnd)) == dos::kOk;
-  if (saved) tk::set_text_changed(wnd, false);
+  // The new bytes take the file's name only once they are written whole, so a full
+  // disk or a write error leaves the old file as it was.
+  dos::Error e = dos::save_file(path, EncodeDocument(tk::edit_text(wnd), g_documents[wnd].format));
   tk::close_window(notice);
-  return saved;
+  if (e != dos::kOk) {
+    ErrorMessage(path + " was not saved.\n" + SaveFailure(e, path));
+    return false;
+  }
+  tk::set_text_changed(wnd, false);
+  return true;
 }
 
 void DeleteDocumentFile(tk::Window wnd) {
   std::string path = DocumentPath(wnd);
   if (path.empty()) return;
   if (!YesNoMessage("Delete " + NamePart(path) + "?")) return;
-  dos::remove(path);
+  if (dos::Error e = dos::remove(path)) {
+    ErrorMessage(path + " was not deleted.\n" + SaveFailure(e, path));
+    return;
+  }
   tk::close_window(wnd);
 }
-void PrintDocument(tk::Window) { NotAvailableYet("Printing"); }
-void RunPrinterSetup() { NotAvailableYet("Printer setup"); }
-void OpenChatWindows(tk::Window) { NotAvailableYet("The chat"); }
 
-namespace {
-void SetActive(uint16_t command, bool active) {
-  if (active)
-    tk::activate_item(ShellMenuBar, command);
-  else
-    tk::deactivate_item(ShellMenuBar, command);
+void ShowCursorPosition(tk::Window wnd) {
+  static char text[64];
+  std::snprintf(text, sizeof text, "Line:%4d  Column: %2d", tk::current_line(wnd),
+                tk::current_column(wnd));
+  if (DocumentIsUtf8(wnd)) std::snprintf(text + std::strlen(text), 16, "   UTF-8");
+  if (tk::Window app = tk::parent(wnd)) tk::send_message(app, tk::Msg::AddStatus, tk::text_param(text));
 }
-}  // namespace
+
+int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {
+  switch (msg) {
+    case tk::Msg::Command:
+      switch (p1) {
+        case ID_CUT:
+          tk::copy_to_clipboard(wnd);
+          tk::send_message(wnd, tk::Msg::Command, ID_DELETETEXT, 0);
+          tk::repaint(wnd);
+          return 1;
+        case ID_COPY:
+          tk::copy_to_clipboard(wnd);
+          tk::unmark_block(wnd);
+          tk::repaint(wnd);
+          return 1;
+        case ID_PASTE:
+          tk::paste_from_clipboard(wnd);
+          tk::repaint(wnd);
+          return 1;
+        case ID_CLEAR:
+        case ID_DELETETEXT: {
+          int16_t r = tk::default_proc(wnd, msg, p1, p2);
+          tk::repaint(wnd);
+          return r;
+        }
+        case ID_HELP: ShowHelpTopic("MEMOPADDOC"); return 1;
+        default: break;
+      }
+      break;
+    case tk::Msg::Close:
+      if (!AskToSave(wnd)) return 0;  // the window keeps its text
+      DocumentPositionCounter = 0;
+      g_documents.erase(wnd);
+      break;
+    case tk::Msg::SetFocus:
+      if (p1) {
+        TakeEditModes(wnd);
+        int16_t r = tk::default_proc(wnd, msg, p1, p2);
+        ShowCursorPosition(wnd);
+        return r;
+      } else {
+        int16_t r = tk::default_proc(wnd, msg, p1, p2);
+        if (tk::Window app = tk::parent(wnd)) tk::send_message(app, tk::Msg::AddStatus, 0);
+        return r;
+      }
+    case tk::Msg::KeyboardCursor: {
+      int16_t r = tk::default_proc(wnd, msg, p1, p2);
+      ShowCursorPosition(wnd);
+      return r;
+    }
+    default:
+      break;
+  }
+  return tk::default_proc(wnd, msg, p1, p2);
+}
 
 void FileMenuPreparation(tk::Window focused, tk::PullDown*) {
   bool document = IsDocumentWindow(focused);

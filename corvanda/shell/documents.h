@@ -15,6 +15,10 @@ extern int DocumentPositionCounter;
 void OpenDocumentWindow(tk::Window app, const std::string& name);
 // The single command-line document, as typed, in the large window; no existence check.
 void OpenLargeDocumentWindow(tk::Window app, const std::string& name);
+// A chat window: its name is its title and its file, at column 5 of `row`, 10 x 68.
+void OpenChatDocument(tk::Window app, const std::string& name, int row);
+// Reads the window's file into it; a file that cannot be read leaves it empty.
+void LoadDocumentText(tk::Window wnd);
 // The document's insert and word-wrap modes (and the cursor shape) from the checked
 // states of the Options menu's "~Insert" and "~Word wrap".
 void TakeEditModes(tk::Window wnd);
@@ -22,11 +26,20 @@ void TakeEditModes(tk::Window wnd);
 bool IsDocumentWindow(tk::Window wnd);
 // The file path a document window owns; empty for "Unnamed " until saved.
 std::string DocumentPath(tk::Window wnd);
+// Whether the document's file is UTF-8 (its text shown in code page 437).
+bool DocumentIsUtf8(tk::Window wnd);
+// The document window of the application window whose file is `path`, or none.
+tk::Window FindDocument(tk::Window app, const std::string& path);
 
-// True when the text is in its file; false when the save-as dialog was cancelled or
-// the file could not be written (the old file then stays as it was).
+// True when the text is in its file; false when the save-as dialog was cancelled, the
+// user would not replace another file, or the file could not be written (an error box
+// then says why, and the old file stays as it was).
 bool SaveDocument(tk::Window wnd, bool ask_for_name);
 void DeleteDocumentFile(tk::Window wnd);
+// "Line:%4d  Column: %2d" as the application window's status text.
+void ShowCursorPosition(tk::Window wnd);
+int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2);
+
 void PrintDocument(tk::Window wnd);
 void RunPrinterSetup();
 void OpenChatWindows(tk::Window app);

@@ -42,12 +42,11 @@ namespace {
 void OpenCommand(tk::Window app) {
   std::string chosen;
   if (!OpenFileDialog("*.*", chosen)) return;
-  for (tk::Window child : DocumentChildren(app)) {
-    if (IsDocumentWindow(child) && base::iequal(DocumentPath(child), chosen)) {
-      tk::set_focus(child);
-      tk::send_message(child, tk::Msg::Restore);
-      return;
-    }
+  if (tk::Window open = FindDocument(app, chosen)) {  // already open: it comes forward
+    if (tk::window_state(open) == tk::WindowState::Minimized)
+      tk::send_message(open, tk::Msg::Restore);
+    tk::set_focus(open);
+    return;
   }
   OpenDocumentWindow(app, chosen);
 }

@@ -46,10 +46,10 @@ TEST(CorvandaDocuments, ClosingAChangedDocumentAsksToSaveIt) {
     bool asked;
     int status;  // 0: the menu ended, 125: it went on until the script ran out
   } cases[] = {
-      {"\"new \" Ctrl+F4 Snap y", "new old", true, 125},
+      {"\"new \" Ctrl+F4 Snap y", "new old\r\n", true, 125},
       {"\"new \" Ctrl+F4 Snap n", "old\r\n", true, 125},
-      {"\"new \" Alt+W c Snap y", "new old", true, 125},    // Close all
-      {"\"new \" Alt+F4 Snap y", "new old", true, 0},        // the application window
+      {"\"new \" Alt+W c Snap y", "new old\r\n", true, 125},    // Close all
+      {"\"new \" Alt+F4 Snap y", "new old\r\n", true, 0},        // the application window
       {"\"new \" Alt+X y Snap n", "old\r\n", true, 0},       // Exit
       {"Ctrl+F4", "old\r\n", false, 125},                    // unchanged: no question
       {"Alt+F4", "old\r\n", false, 0},
@@ -101,12 +101,14 @@ TEST(CorvandaDocuments, ASaveThatFailsKeepsTheOldFileAndTheWindow) {
   m.full_disk_kb = 1;  // the new text does not fit
   const std::string text(3000, 'x');  // well past the limit, in any shell's units
   // Save, then close: the question, Yes, and the save fails again.
-  Result r = d.run("Home \"" + text + "\" Alt+V Alt+F4 Snap y Snap Enter", {"NOTES.TXT"}, m);
+  Result r = d.run("Home \"" + text + "\" Alt+V Snap Enter Alt+F4 Snap y Snap Enter", {"NOTES.TXT"}, m);
   EXPECT_EQ(r.status, 125) << "the menu goes on" << r.err;
   EXPECT_EQ(d.read("NOTES.TXT"), "old\r\n");
   EXPECT_EQ(RootNames(d), (std::vector<std::string>{"MENU", "NOTES.TXT"})) << "nothing left over";
   EXPECT_NE(r.first_with("Text changed. Save it?"), nullptr);
-  EXPECT_NE(r.first_with("NOTES.TXT was not saved."), nullptr);
+  const Screen* failed = r.first_with("NOTES.TXT was not saved.");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_TRUE(failed->contains("The disk is full.")) << "the reason";
   ASSERT_FALSE(r.screens.empty());
   EXPECT_TRUE(r.last().contains("NOTES.TXT")) << "the window stays";
   EXPECT_TRUE(r.last().contains("xxxxxxxxxx")) << "with its text";

@@ -77,13 +77,13 @@ TEST(CorvandaCommandLine, TheLastDocumentOpenedByAPatternHasTheFocus) {
 }
 
 TEST(CorvandaCommandLine, ChatInAnyCaseTakesTheWholeCommandLine) {
-  // The chat comes with its own issue and says so; the file after it is not opened.
+  // The chat's two windows open; the file after the argument is not opened.
   for (const char* chat : {"chat", "Chat", "CHAT"}) {
     Drive d;
     d.write("NOTES.TXT", "notes\n");
     Result r = d.run("", {chat, "NOTES.TXT"});
     ASSERT_FALSE(r.screens.empty()) << chat << r.err;
-    EXPECT_TRUE(r.last().contains("The chat is not available yet.")) << chat;
+    EXPECT_TRUE(r.last().contains("CHAT1") && r.last().contains("CHAT2")) << chat;
     EXPECT_EQ(r.first_with("NOTES.TXT"), nullptr) << chat;
     EXPECT_EQ(r.first_with("notes"), nullptr) << chat;
   }

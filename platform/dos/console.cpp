@@ -1,8 +1,11 @@
 // Console output, the program's own names, free memory.
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos/dos_internal.h"
 #include "platform/pc/bios.h"
@@ -39,6 +42,26 @@ uint32_t free_memory() {
   if (::sysinfo(&si) != 0) return kDosFree;
   uint64_t host = static_cast<uint64_t>(si.freeram) * si.mem_unit;
   return static_cast<uint32_t>(host < kDosFree ? host : kDosFree);
+}
+
+uint64_t free_extended_memory() {
+  uint64_t available = 0;
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[128];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) available = kb * 1024;
+    std::fclose(f);
+  }
+  struct sysinfo si;
+  if (!available && ::sysinfo(&si) == 0)
+    available = (uint64_t(si.freeram) + si.bufferram) * si.mem_unit;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      available = std::min<uint64_t>(available, limit.rlim_cur);
+  }
+  return available;
 }
 
 }  // namespace dos

@@ -159,6 +159,12 @@ Error save_text_file(std::string_view path, std::string_view text);
 // power cut, is what the swap guards against.
 Error save_file(std::string_view path, std::string_view bytes, bool wait_for_disk = true);
 
+// INT 21h 4400h: bit 7 (kIsDevice) set for a device rather than a disk file. Anything
+// on a drive that is not a plain file (a directory, a FIFO, a host device such as
+// /dev/zero) counts as a device.
+inline constexpr uint16_t kIsDevice = 0x80;
+Error device_information(Handle h, uint16_t& info);
+
 // --- Directory search ----------------------------------------------------------------
 struct FindData {
   std::string name;      // as on disk, 8.3 form where the host name allows
@@ -199,6 +205,9 @@ Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value
 // Free memory for the far heap, in bytes: what a DOS program could have after DOS
 // (600 KB), or the host's free memory when that is less.
 uint32_t free_memory();
+// What a program can still allocate beyond that, as extended memory: the host's memory
+// available now, within the process's limits.
+uint64_t free_extended_memory();
 
 // --- Console -------------------------------------------------------------------------
 // Standard output (handle 1), bytes as given; BEL is a bell.

@@ -556,6 +556,15 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
   return ok ? kOk : error;
 }
 
+Error device_information(Handle h, uint16_t& info) {
+  info = 0;
+  OpenFile* f = file_of(h);
+  if (!f) return kInvalidHandle;
+  struct stat st;
+  if (f->is_device || ::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) info = kIsDevice;
+  return kOk;
+}
+
 // --- Text files --------------------------------------------------------------------
 
 TextFile::TextFile(TextFile&& other) noexcept { *this = std::move(other); }

@@ -52,6 +52,7 @@ Dialog builtin_replace_text = {
 
 BoxDialogs g_given;
 uint16_t g_first_command = ID_OK, g_second_command = ID_CANCEL;
+bool g_declined = false;  // the last box ended through its second button
 bool g_slider_cancelled = false;
 int g_slider_length = 20;
 
@@ -64,11 +65,20 @@ int limit_rows() {
 int16_t box_command(Window w, Msg msg, Param p1, Param p2) {
   if (msg == Msg::Command && p2 == kPressed) {
     if (uint16_t(p1) == g_first_command) { end_dialog(w, true); return 1; }
-    if (uint16_t(p1) == g_second_command) { end_dialog(w, false); return 1; }
+    if (uint16_t(p1) == g_second_command) {
+      g_declined = true;
+      end_dialog(w, false);
+      return 1;
+    }
+  }
+  if (msg == Msg::Keyboard && KeyCode(p1) == key::kEsc) {  // backs out, declines nothing
+    end_dialog(w, false);
+    return 1;
   }
   if (msg == Msg::Keyboard && KeyCode(p1) == key::kEnter) {
     Window f = focus_window();
     if (f && f->cls == WindowClass::Button && f->control) {
+      g_declined = f->control->command == g_second_command;
       end_dialog(w, f->control->command == g_first_command);
       return 1;
     }
@@ -160,6 +170,7 @@ bool generic_message(Dialog& record, Window parent, const char* title, std::stri
   first.inactive = second.inactive = false;
 
   uint16_t saved_first = g_first_command, saved_second = g_second_command;
+  g_declined = false;
   g_first_command = first_command;
   g_second_command = second_command;
   WindowProc proc = kind == BoxKind::Error ? error_box_proc
@@ -171,6 +182,8 @@ bool generic_message(Dialog& record, Window parent, const char* title, std::stri
   second.command = ID_CANCEL;
   return result;
 }
+
+bool last_box_declined() { return g_declined; }
 
 bool error_box(std::string_view text) {
   return generic_message(*box_dialogs().message_box, nullptr,

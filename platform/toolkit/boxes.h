@@ -33,6 +33,9 @@ enum class BoxKind : uint8_t { Error, Message, YesNo };
 bool generic_message(Dialog& record, Window parent, const char* title, std::string_view text,
                      int buttons, BoxKind kind, const char* first_text, const char* second_text,
                      uint16_t first_command, uint16_t second_command, bool modal);
+// How the last generic message that answered false ended: true through its second
+// button (or N), false through Esc or closing the box, which back out of a question.
+bool last_box_declined();
 // The usual forms over box_dialogs().message_box: "Error" with "   OK   "; a titled box with "   OK   "; a question
 // without title with "  Yes   " and "   No   ".
 bool error_box(std::string_view text);

@@ -554,9 +554,10 @@ std::string edit_state_fault(Window w) {
   return "";
 }
 
-void set_edit_text(Window w, std::string_view text) {
+namespace {
+// After the text was replaced: cursor and view at the start, nothing marked or to undo.
+void reset_after_new_text(Window w) {
   EditData& d = data(w);
-  d.text.assign(text);
   d.cursor = 0;
   d.line = 0;
   d.top_offset = 0;
@@ -567,6 +568,17 @@ void set_edit_text(Window w, std::string_view text) {
   unmark(d);
   d.has_undo = false;
   if (w->alive && is_visible(w)) paint_all(w);
+}
+}  // namespace
+
+void set_edit_text(Window w, std::string_view text) {
+  data(w).text.assign(text);
+  reset_after_new_text(w);
+}
+
+void set_edit_buffer(Window w, std::vector<char>&& text) {
+  data(w).text.adopt(std::move(text));
+  reset_after_new_text(w);
 }
 
 std::string edit_text(Window w) { return data(w).text.text(); }

@@ -11,12 +11,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/toolkit/window.h"
 
 namespace tk {
 
 void set_edit_text(Window wnd, std::string_view text);  // cursor to the start, unchanged
+// The same over bytes handed over whole: a document read from a file goes in without
+// another copy of its text. Reserve spare capacity in `text` for the first edits.
+void set_edit_buffer(Window wnd, std::vector<char>&& text);
 std::string edit_text(Window wnd);
 size_t edit_text_length(Window wnd);
 bool text_changed(Window wnd);
