@@ -58,15 +58,19 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
     std::fflush(stderr);
     ::_exit(2);
   }
-  pc::boot(config, kind);
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  init(config, self_path(argc > 0 ? argv[0] : nullptr), tail);
-  ProgramArgs args{argc, argv};
-  terminate(program_main(args));
+  // The one place the process ends: whatever ended the run comes back here as a status.
+  int status = pc::run_machine([&] {
+    pc::boot(config, kind);
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) tail += ' ';
+      tail += argv[i];
+    }
+    init(config, self_path(argc > 0 ? argv[0] : nullptr), tail);
+    ProgramArgs args{argc, argv};
+    terminate(program_main(args));
+  });
+  std::exit(status);
 }
 
 void boot_for_test(const std::string& host_program_path, const std::string& tail) {

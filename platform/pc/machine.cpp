@@ -16,6 +16,8 @@
 
 namespace pc {
 
+void finish_run(int status, std::string_view message);
+
 namespace {
 
 std::unique_ptr<Machine>& current() {
@@ -43,11 +45,10 @@ void set_ticks_from_time_of_day(Machine& m) {
 }
 
 [[noreturn]] void fail_boot(const std::string& message) {
-  // Dropping the display gives the terminal back before the message is written.
+  // Dropping the display gives the terminal back before the message is written, and
+  // the run ends without a log of it.
   if (current()) current()->display = std::make_unique<screen::NullDisplay>();
-  std::fflush(stdout);
-  std::cerr << message << std::endl;
-  std::exit(2);
+  end_run(2, message);
 }
 
 }  // namespace
@@ -163,9 +164,23 @@ TerminalLease::~TerminalLease() {
 bool terminal_leased() { return machine().lease.depth > 0; }
 
 void end_run(int status, std::string_view message) {
-  Machine& m = machine();
   // Only the low byte reaches the parent (as DOS keeps only AL): the log says the same.
-  status &= 0xFF;
+  throw RunEnded{status & 0xFF, std::string(message)};
+}
+
+int run_machine(const std::function<void()>& body) {
+  RunEnded end{0, {}};
+  try {
+    body();
+  } catch (const RunEnded& e) {
+    end = e;
+  }
+  finish_run(end.status, end.message);
+  return end.status;
+}
+
+void finish_run(int status, std::string_view message) {
+  Machine& m = machine();
   std::fflush(stdout);
   // The terminal input's modes are undone before the display leaves its screen.
   m.keyboard.source = screen::make_no_input();
@@ -177,7 +192,6 @@ void end_run(int status, std::string_view message) {
   // After the display is gone, so the message lands on the normal screen.
   if (!message.empty()) std::cerr << message << std::endl;
   std::fflush(stdout);
-  std::exit(status);
 }
 
 void reset() {

@@ -1,6 +1,7 @@
 // The one active machine of a process: built from a machine file, reachable through
 // the free functions of each service. Tests build one in-process and reset it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -70,9 +71,24 @@ bool terminal_leased();
 // buffer are read and dropped. When the input has ended the run ends with `status`.
 [[noreturn]] void run_idle_prompt(int status);
 
-// Ends the process: `message` (if any) on standard error, the display's last snapshot
-// and `=== exit N`, the terminal restored, then exit with `status`.
+// The end of a run, travelling from wherever it was decided (INT 21h 4Ch, the key
+// script's end, a device that cannot be opened, a run time error, a bad file at boot)
+// up to run_machine(), or to a pop-up's service, which may go on instead. Not a
+// std::exception, so that no handler for those takes it by mistake.
+struct RunEnded {
+  int status;
+  std::string message;
+};
+
+// Ends the run with `status` (only its low byte counts, as DOS keeps only AL) and
+// `message` (if any) for standard error: throws RunEnded.
 [[noreturn]] void end_run(int status, std::string_view message = {});
+
+// Runs `body` (the program, from boot on) until its run ends, then finishes it: the
+// display's last snapshot and `=== exit N`, the terminal restored, the message on
+// standard error. Returns the status for the process to exit with; a body that
+// returns ends with status 0.
+int run_machine(const std::function<void()>& body);
 
 // Drops the machine (tests: each starts clean).
 void reset();

@@ -59,15 +59,22 @@ void run_popup() {
   // Called as an interrupt handler: interrupts off until the entry enables them.
   bool was_enabled = m.interrupt_flag;
   m.interrupt_flag = false;
+  // Also when the pop-up's run ends (RunEnded passing through): a service that takes
+  // that end and goes on finds the pop-up over and ready to be called again.
+  struct Over {
+    bool was_enabled;
+    ~Over() {
+      Machine& after = machine();
+      after.interrupt_flag = was_enabled;
+      after.popup.active = false;
+      if (after.popup.end_after_popup) {
+        after.popup.registration.reset();
+        after.popup.end_after_popup = false;
+      }
+    }
+  } over{was_enabled};
   Registers regs;
   entry(regs);
-  Machine& after = machine();
-  after.interrupt_flag = was_enabled;
-  after.popup.active = false;
-  if (after.popup.end_after_popup) {
-    after.popup.registration.reset();
-    after.popup.end_after_popup = false;
-  }
 }
 
 std::pair<uint16_t, uint16_t> place_popup_record(const PopupRecord& record) {

@@ -118,7 +118,7 @@ TEST_F(BiosTest, BeepIsAnEventInTheLog) {
   ports::out8(0x61, ports::in8(0x61) | 0x03);
   ports::out8(0x61, ports::in8(0x61) & ~0x03);
   console::put("\a");
-  EXPECT_EXIT(end_run(0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(test::as_program([&] { end_run(0); }), ::testing::ExitedWithCode(0), "");
   std::string text = test::read_file(log);
   size_t first = text.find("=== beep\n");
   ASSERT_NE(first, std::string::npos) << text;

@@ -46,7 +46,7 @@ TEST_F(KeyboardTest, BlockingReadsJumpToEachStepAndEndWith125) {
   bios::text_screen().write(0, 0, "snapped", 0x07);
   EXPECT_EQ(bios::read_key(), 0x2E63);  // Snap taken on the way to 'c'
   EXPECT_EQ(clock::now_ms(), 750u);
-  EXPECT_EXIT(bios::read_key(), ExitedWithCode(125), "key script ended");
+  EXPECT_EXIT(test::as_program([&] { bios::read_key(); }), ExitedWithCode(125), "key script ended");
   std::string text = test::read_file(log);
   // The blank screen when 'a' was asked for, the changed one before 'c', and the Snap.
   EXPECT_EQ(count(text, "=== screen"), 3) << text;
@@ -76,11 +76,10 @@ TEST_F(KeyboardTest, PollingSeesAStepOnlyWhenDueOneMillisecondPerPoll) {
 TEST_F(KeyboardTest, PollingFiveSecondsAfterTheLastStepEnds) {
   start("x");
   EXPECT_EQ(bios::read_key(), 0x2D78);
-  EXPECT_EXIT(
-      {
+  EXPECT_EXIT(test::as_program([] {
         while (!bios::peek_key()) {
         }
-      },
+      }),
       ExitedWithCode(125), "key script ended");
   EXPECT_NE(test::read_file(log).find("=== exit 125"), std::string::npos);
 }
@@ -95,7 +94,7 @@ TEST_F(KeyboardTest, TimedWaitRunsItsTimeOutOrTakesTheKey) {
   EXPECT_EQ(bios::wait_key(1000), std::nullopt);
   EXPECT_EQ(clock::now_ms(), 3000u);
   // An untimed wait with a deadline is a request for input all the same.
-  EXPECT_EXIT(wait_input(clock::now_us() + 1000), ExitedWithCode(125), "key script ended");
+  EXPECT_EXIT(test::as_program([&] { wait_input(clock::now_us() + 1000); }), ExitedWithCode(125), "key script ended");
 }
 
 TEST_F(KeyboardTest, AWaitAfterTheLastKeyPassesBeforeTheScriptEnds) {
@@ -103,18 +102,17 @@ TEST_F(KeyboardTest, AWaitAfterTheLastKeyPassesBeforeTheScriptEnds) {
   EXPECT_EQ(bios::read_key(), 0x2D78);
   // Polling long work sees the script alive until the wait is over, then 5 s more.
   while (clock::now_ms() < 3000) EXPECT_EQ(bios::peek_key(), std::nullopt);
-  EXPECT_EXIT(
-      {
+  EXPECT_EXIT(test::as_program([] {
         while (!bios::peek_key()) {
         }
-      },
+      }),
       ExitedWithCode(125), "key script ended");
   // A wait with a deadline inside the last Wait runs out instead of ending the run.
   start("x Wait(3000)");
   bios::read_key();
   EXPECT_EQ(wait_input(clock::now_us() + 1'000'000), std::nullopt);
   EXPECT_EQ(clock::now_ms(), 1000u);
-  EXPECT_EXIT(bios::read_key(), ExitedWithCode(125), "key script ended");
+  EXPECT_EXIT(test::as_program([&] { bios::read_key(); }), ExitedWithCode(125), "key script ended");
 }
 
 TEST_F(KeyboardTest, WaitInputDeadlineEndsTheWaitBeforeADueStep) {
@@ -131,7 +129,7 @@ TEST_F(KeyboardTest, WaitInputDeadlineEndsTheWaitBeforeADueStep) {
 TEST(KeyboardNone, HeadlessWithoutScriptHasNoKeyboard) {
   test::boot_headless();
   EXPECT_FALSE(keyboard_is_script());
-  EXPECT_EXIT(bios::read_key(), ExitedWithCode(125), "key script ended");
+  EXPECT_EXIT(test::as_program([&] { bios::read_key(); }), ExitedWithCode(125), "key script ended");
   reset();
 }
 
@@ -151,7 +149,7 @@ TEST(KeyboardNone, AutoDisplayGoneHeadlessIgnoresATerminalOnInput) {
     boot(c, ProgramKind::Screen);
     bios::read_key();
   };
-  EXPECT_EXIT(run(), ExitedWithCode(125), "key script ended");
+  EXPECT_EXIT(test::as_program([&] { run(); }), ExitedWithCode(125), "key script ended");
 }
 
 TEST_F(KeyboardTest, HooksSeeMakeCodeAndShiftFlagsAndMaySwallowKeys) {
@@ -262,7 +260,7 @@ TEST_F(KeyboardTest, IdlePromptFeedsResidentHooksUntilTheScriptEnds) {
                            // Idle calls come while the prompt waits for the Wait(100) to pass.
                            if (clock::now_ms() == 50) bios::text_screen().write(0, 1, "idle", 0x07);
                          }));
-  EXPECT_EXIT(run_idle_prompt(4), ExitedWithCode(4), "");
+  EXPECT_EXIT(test::as_program([&] { run_idle_prompt(4); }), ExitedWithCode(4), "");
   std::string text = test::read_file(log);
   EXPECT_NE(text.find("\nPOP"), std::string::npos) << text;
   EXPECT_NE(text.find("\nidle"), std::string::npos) << text;

@@ -33,10 +33,33 @@ TEST_F(MachineTest, EndRunWritesMessageFinalSnapshotAndStatus) {
   c.screen_log = dir.path("s.log");
   boot(c, ProgramKind::Screen);
   bios::text_screen().write(0, 0, "bye", 0x07);
-  EXPECT_EXIT(end_run(7, "something failed"), ExitedWithCode(7), "something failed");
+  EXPECT_EXIT(test::as_program([&] { end_run(7, "something failed"); }), ExitedWithCode(7), "something failed");
   std::string text = test::read_file(c.screen_log);
   EXPECT_EQ(text.rfind("=== screen 1 rows=25 cols=80 cursor=0,0\nbye", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 11), "=== exit 7\n");
+}
+
+// However deep the run ends (the key script's end inside a BIOS wait, a bad UART at
+// boot), its status comes back to the frame that runs the program, and the log says it.
+TEST_F(MachineTest, TheEndOfARunComesBackAsAStatus) {
+  MachineConfig c = headless();
+  c.screen_log = dir.path("s.log");
+  c.key_script = dir.file("keys.txt", "x");
+  EXPECT_EQ(run_machine([&] {
+              boot(c, ProgramKind::Screen);
+              bios::read_key();
+              bios::read_key();
+            }),
+            125);
+  std::string text = test::read_file(c.screen_log);
+  EXPECT_EQ(text.substr(text.size() - 13), "=== exit 125\n") << text;
+
+  EXPECT_EQ(run_machine([] { end_run(261); }), 5) << "the low byte, as DOS keeps it";
+  EXPECT_EQ(run_machine([] {}), 0);
+  c = headless();
+  c.uarts = {UartConfig{.base = 0x3F8, .type = UartType::U16550A, .irq = 4},
+             UartConfig{.base = 0x3FC, .type = UartType::U16450, .irq = 3}};
+  EXPECT_EQ(run_machine([&] { boot(c, ProgramKind::Screen); }), 2);
 }
 
 // A machine given its screen's storage (the session host's video buffer) writes there,
@@ -62,7 +85,7 @@ TEST_F(MachineTest, ExitLineIsTheStatusTheParentSees) {
     MachineConfig c = headless();
     c.screen_log = dir.path("s.log");
     boot(c, ProgramKind::Screen);
-    EXPECT_EXIT(end_run(given), ExitedWithCode(seen), "") << given;
+    EXPECT_EXIT(test::as_program([&] { end_run(given); }), ExitedWithCode(seen), "") << given;
     std::string text = test::read_file(c.screen_log);
     std::string last = "=== exit " + std::to_string(seen) + "\n";
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << given;
@@ -74,10 +97,10 @@ TEST_F(MachineTest, ConsoleProgramsLogOnlyWhenALogIsConfigured) {
   // A console program never opens the terminal (here there is none: opening it would fail).
   c.display = DisplayKind::Terminal;
   boot(c, ProgramKind::Console);
-  EXPECT_EXIT(end_run(0), ExitedWithCode(0), "");
+  EXPECT_EXIT(test::as_program([&] { end_run(0); }), ExitedWithCode(0), "");
   c.screen_log = dir.path("console.log");
   boot(c, ProgramKind::Console);
-  EXPECT_EXIT(end_run(3), ExitedWithCode(3), "");
+  EXPECT_EXIT(test::as_program([&] { end_run(3); }), ExitedWithCode(3), "");
   EXPECT_NE(test::read_file(c.screen_log).find("=== exit 3"), std::string::npos);
 }
 
@@ -108,13 +131,13 @@ TEST_F(MachineTest, SimulatedUartsAnswerOnTheBus) {
 TEST_F(MachineTest, BadKeyScriptScreenFileOrLogStopsTheBoot) {
   MachineConfig c = headless();
   c.key_script = dir.file("keys.txt", "Enter Bogus\n");
-  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "keys.txt:1:");
+  EXPECT_EXIT(test::as_program([&] { boot(c, ProgramKind::Screen); }), ExitedWithCode(2), "keys.txt:1:");
   c.key_script.clear();
   c.screen_text = dir.path("missing.txt");
-  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "missing.txt");
+  EXPECT_EXIT(test::as_program([&] { boot(c, ProgramKind::Screen); }), ExitedWithCode(2), "missing.txt");
   c.screen_text.clear();
   c.screen_log = dir.path("no-such-dir/s.log");
-  EXPECT_EXIT(boot(c, ProgramKind::Screen), ExitedWithCode(2), "no-such-dir/s.log: cannot create");
+  EXPECT_EXIT(test::as_program([&] { boot(c, ProgramKind::Screen); }), ExitedWithCode(2), "no-such-dir/s.log: cannot create");
 }
 
 }  // namespace

@@ -71,5 +71,32 @@ TEST_F(PopupServiceTest, HotKeyCallsTheEntryFromTheKeyboardWait) {
   EXPECT_EQ(bios::read_key(), 0x0C1F) << "after unregistering, Ctrl+- is an ordinary key";
 }
 
+// A pop-up whose run ends (a failure deep inside it) hands the end to whoever called
+// it; a service that takes it goes on, and the hot key calls the pop-up again.
+TEST_F(PopupServiceTest, APopupThatFailsReturnsToTheService) {
+  start(true, "Ctrl+- a Ctrl+- b");
+  int calls = 0;
+  PopupRecord record;
+  record.shift_mask = 0x04;
+  record.scan_code = 0x0C;
+  record.entry = Vector([&calls](Registers&) {
+    if (++calls == 1) end_run(3, "printer gone");
+  });
+  auto [seg, off] = place_popup_record(record);
+  ASSERT_NE(call(0xF201, seg, off), 0xFFFF);
+  try {
+    bios::read_key();
+    FAIL() << "the pop-up's end came back";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.message, "printer gone");
+  }
+  EXPECT_TRUE(interrupts::enabled());
+  EXPECT_TRUE(popup_registered());
+  EXPECT_EQ(bios::read_key(), 0x1E61);
+  EXPECT_EQ(bios::read_key(), 0x3062);
+  EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
 }  // namespace pc

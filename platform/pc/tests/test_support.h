@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +16,9 @@
 #include "platform/pc/machine_config.h"
 
 namespace pc::test {
+
+// `body` run as a program's: the process ends the way run_program ends it.
+[[noreturn]] inline void as_program(const std::function<void()>& body) { std::exit(run_machine(body)); }
 
 class ScratchDir {
  public:
