@@ -10,6 +10,7 @@
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
 #include "corvanda/shell/handover.h"
+#include "corvanda/shell/help_window.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"
 #include "corvanda/shell/startup.h"
@@ -237,9 +238,6 @@ bool ChooseActiveAccelerator(tk::Window app, tk::KeyCode key) {
 
 ApplicationState& App() { return g_app; }
 
-// The help topics come with the help database; until then they say so.
-void ShowHelpTopic(const char* /*topic*/) { NotAvailableYet("Help"); }
-
 int ScreenTextRows() {
   return IsEgaOrVga(bios::adapter()) ? bios::peek8(bios::kRowsMinusOne) + 1 : 25;
 }
@@ -334,13 +332,13 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
         case ID_CLOSEALL: CloseAllDocuments(wnd); return 1;
         case ID_WINDOW: ChooseWindowFromMenu(wnd); return 1;
         case ID_MOREWINDOWS: RunWindowsDialog(wnd); return 1;
-        case ID_HELPHELP: ShowHelpTopic("HelpHelp"); return 1;
-        case ID_EXTHELP: ShowHelpTopic("ExtHelp"); return 1;
-        case ID_KEYSHELP: ShowHelpTopic("KeysHelp"); return 1;
-        case ID_HELPINDEX: ShowHelpTopic("HelpIndex"); return 1;
-        case ID_GENERAL: ShowHelpTopic("Background/General"); return 1;
-        case ID_HELP: ShowHelpTopic("Corvanda"); return 1;
-        case ID_LOADHELP: NotAvailableYet("The help database"); return 1;
+        case ID_HELPHELP: ShowHelpTopic(wnd, "HelpHelp"); return 1;
+        case ID_EXTHELP: ShowHelpTopic(wnd, "ExtHelp"); return 1;
+        case ID_KEYSHELP: ShowHelpTopic(wnd, "KeysHelp"); return 1;
+        case ID_HELPINDEX: ShowHelpTopic(wnd, "HelpIndex"); return 1;
+        case ID_GENERAL: ShowHelpTopic(wnd, "Background/General"); return 1;
+        case ID_HELP: ShowHelpTopic(wnd, "Corvanda"); return 1;
+        case ID_LOADHELP: LoadHelpIndex(); return 1;
         case ID_SYSRESTORE:
         case ID_SYSMOVE:
         case ID_SYSSIZE:
@@ -371,6 +369,7 @@ int16_t ApplicationWindowBehaviour(tk::Window wnd, tk::Msg msg, tk::Param p1, tk
       // The class posts the stop message that ends the session's message loop.
       int16_t r = tk::default_proc(wnd, msg, p1, p2);
       if (ScreenTextRows() != g_app.start_height) SwitchRows(g_app.start_height);
+      UnloadHelpIndex();
       g_app.window = nullptr;
       return r;
     }

@@ -41,9 +41,6 @@ int ScreenTextRows();
 void AdaptDisplayDialog(pc::AdapterKind adapter);
 bool DisplayDialogAdapted();
 
-// Shows a help topic (the menu's help commands, F1, the dialogs' Help buttons).
-void ShowHelpTopic(const char* topic);
-
 // The About box.
 void ShowAboutBox();
 extern const char kAboutText[];

@@ -8,6 +8,7 @@
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
+#include "corvanda/shell/help_window.h"
 #include "corvanda/shell/documents.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"
@@ -25,11 +26,6 @@ namespace corvanda {
 namespace {
 
 ProgramState g_program;
-
-bool HelpForTopic(tk::Window, const char* topic) {
-  ShowHelpTopic(topic);
-  return true;
-}
 
 bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -115,7 +111,7 @@ int RunMenuSession() {
     dos::terminate(kExitMessageSystem);
   }
   tk::set_system_menu(&WindowSystemMenu);
-  tk::set_help_handler(HelpForTopic);
+  tk::set_help_handler(ShowHelpTopic);
   tk::set_box_dialogs({&MsgBoxDialog, &SliderBoxDialog, &SearchTextDialog, &ReplaceTextDialog});
 
   p.saved_cursor_col = bios::cursor_col();
@@ -125,6 +121,7 @@ int RunMenuSession() {
   if (!LoadOptions(p.program_path)) Options().record.screen_lines = uint16_t(ScreenTextRows());
 
   tk::Window app = CreateApplicationWindow();
+  LoadHelpIndex();
   ProcessCommandLine(app);
   CutFileMenu();
   // Documents the command line opened keep the focus on the last one, as after any open,

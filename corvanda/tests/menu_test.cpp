@@ -112,12 +112,13 @@ TEST(CorvandaMenu, QuitQuestion) {
   }
 }
 
-TEST(CorvandaMenu, HelpInsideABoxIsRefusedAndTheBoxStays) {
-  Drive d;
-  Result r = d.run("Alt+X F1 Y");
+TEST(CorvandaMenu, HelpInsideABoxWithoutHelpLeavesTheBox) {
+  Drive d;  // no help database beside the program
+  Result r = d.run("Alt+X F1 Snap Y");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.beeps(), 1);
   EXPECT_EQ(r.first_with("not available"), nullptr);
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[r.screens.size() - 2].contains("Quit to DOS?"));
 }
 
 TEST(CorvandaMessageBox, LongLineIsCutAtTheBoxEdge) {

@@ -1,0 +1,326 @@
+#include "corvanda/shell/help_database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace corvanda {
+
+namespace {
+
+// Larger trees than a Huffman tree over 256 characters needs are decoded bit by bit:
+// their byte steps would not be worth the memory.
+constexpr size_t kMostSteppedNodes = 255;
+
+uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+bool ReadExactly(HelpSource& source, uint8_t* buffer, size_t count) {
+  while (count > 0) {
+    size_t got = source.Read(buffer, count);
+    if (got == 0) return false;
+    buffer += got;
+    count -= got;
+  }
+  return true;
+}
+
+void BuildSteps(HelpTree& tree) {
+  tree.steps.clear();
+  if (tree.nodes.size() > kMostSteppedNodes) return;
+  tree.steps.resize(tree.nodes.size() * 256);
+  for (size_t node = 0; node < tree.nodes.size(); ++node) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      HelpTree::Step& s = tree.steps[node * 256 + byte];
+      uint16_t value = uint16_t(256 + node);
+      for (int bit = 0; bit < 8; ++bit) {
+        bool one = (byte >> (7 - bit)) & 1;
+        value = tree.nodes[value - 256][one ? 0 : 1];
+        if (value < 256) {
+          s.chars[s.count] = uint8_t(value);
+          s.end_bit[s.count] = uint8_t(bit + 1);
+          ++s.count;
+          value = tree.root;
+        }
+      }
+      s.next = value;
+    }
+  }
+}
+
+bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// The name in a "[<<]" or "[>>]" line: between the first "<" after the fourth
+// character and the following ">".
+std::string NeighbourName(std::string_view line) {
+  size_t open = line.find('<', 4);
+  if (open == std::string_view::npos) return "";
+  size_t close = line.find('>', open + 1);
+  if (close == std::string_view::npos) return "";
+  return std::string(line.substr(open + 1, close - open - 1));
+}
+
+}  // namespace
+
+size_t HelpMemorySource::Read(uint8_t* buffer, size_t count) {
+  size_t n = std::min(count, bytes_.size() - at_);
+  std::memcpy(buffer, bytes_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
+HelpFileSource::~HelpFileSource() { dos::close(handle_); }
+
+size_t HelpFileSource::Read(uint8_t* buffer, size_t count) {
+  size_t got = 0;
+  if (dos::read(handle_, buffer, count, got) != dos::kOk) return 0;
+  return got;
+}
+
+void HelpFileSource::Seek(uint64_t offset) {
+  uint64_t position;
+  dos::seek(handle_, int64_t(offset), dos::Seek::Begin, position);
+}
+
+bool ReadHelpTree(HelpSource& source, HelpTree& tree) {
+  tree = HelpTree{};
+  uint8_t header[6];
+  if (!ReadExactly(source, header, sizeof header)) return false;
+  uint16_t count = Word(header + 2);
+  uint16_t root = Word(header + 4);
+  if (count <= 256 || root < 256 || root >= count) return false;
+  std::vector<uint8_t> records(size_t(count - 256) * 4);
+  if (!ReadExactly(source, records.data(), records.size())) return false;
+  tree.root = root;
+  tree.nodes.resize(count - 256);
+  for (size_t k = 0; k < tree.nodes.size(); ++k) {
+    uint16_t one = Word(&records[k * 4]), zero = Word(&records[k * 4 + 2]);
+    if (one >= count || zero >= count) {
+      tree = HelpTree{};
+      return false;
+    }
+    tree.nodes[k] = {one, zero};
+  }
+  BuildSteps(tree);
+  return true;
+}
+
+HelpReader::HelpReader(HelpSource& source, const HelpTree* tree, uint64_t offset)
+    : source_(source), tree_(tree), buffer_(65536), buffer_offset_(offset) {
+  if (tree_) node_ = tree_->root;
+}
+
+bool HelpReader::NextByte(uint8_t& byte) {
+  if (at_ == buffered_) {
+    if (ended_) return false;
+    buffer_offset_ += buffered_;
+    at_ = 0;
+    buffered_ = source_.Read(buffer_.data(), buffer_.size());
+    if (buffered_ == 0) {
+      ended_ = true;
+      return false;
+    }
+  }
+  byte = buffer_[at_++];
+  return true;
+}
+
+bool HelpReader::DecodeChar(uint8_t& ch) {
+  const HelpTree& tree = *tree_;
+  for (;;) {
+    if (step_) {
+      if (step_index_ < step_->count) {
+        ch = step_->chars[step_index_];
+        bits_used_ = step_->end_bit[step_index_];
+        ++step_index_;
+        return true;
+      }
+      node_ = step_->next;
+      step_ = nullptr;
+      bits_used_ = 8;
+    }
+    if (bits_used_ < 8) {
+      bool one = (byte_ >> (7 - bits_used_)) & 1;
+      ++bits_used_;
+      node_ = tree.nodes[node_ - 256][one ? 0 : 1];
+      if (node_ < 256) {
+        ch = uint8_t(node_);
+        node_ = tree.root;
+        return true;
+      }
+      continue;
+    }
+    if (!NextByte(byte_)) return false;
+    bits_used_ = 0;
+    if (!bit_walk_ && !tree.steps.empty()) {
+      step_ = &tree.steps[size_t(node_ - 256) * 256 + byte_];
+      step_index_ = 0;
+    }
+  }
+}
+
+bool HelpReader::ReadRawLine(std::string& line) {
+  line.clear();
+  if (tree_) {
+    uint8_t ch;
+    while (line.size() < kHelpLineLimit) {
+      if (!DecodeChar(ch)) return false;  // a line cut short by the end is dropped
+      if (ch == '\r') continue;
+      line.push_back(char(ch));
+      if (ch == '\n') break;
+    }
+    return true;
+  }
+  uint8_t ch;
+  while (line.size() < kHelpLineLimit) {
+    if (!NextByte(ch)) break;
+    if (ch == 0x1A) {  // Ctrl-Z ends a text file
+      ended_ = true;
+      at_ = buffered_;
+      break;
+    }
+    if (ch == '\r') {
+      uint8_t after;
+      if (!NextByte(after)) {
+        line.push_back('\r');
+        break;
+      }
+      --at_;  // NextByte leaves the byte in the buffer: look, do not take
+      if (after == '\n') continue;
+    }
+    line.push_back(char(ch));
+    if (ch == '\n') break;
+  }
+  return !line.empty();
+}
+
+bool HelpReader::ReadLine(std::string& line) {
+  for (;;) {
+    if (!ReadRawLine(line)) return false;
+    if (tree_ || line[0] != ';') return true;
+  }
+}
+
+HelpPosition HelpReader::Position() const {
+  uint64_t next = buffer_offset_ + at_;
+  if (!tree_) return {next, 0};
+  if (bits_used_ < 8) return {next - 1, bits_used_};
+  return {next, 8};
+}
+
+void HelpReader::Seek(HelpPosition position) {
+  source_.Seek(position.offset);
+  buffer_offset_ = position.offset;
+  buffered_ = at_ = 0;
+  ended_ = false;
+  step_ = nullptr;
+  bits_used_ = 8;
+  if (!tree_) return;
+  node_ = tree_->root;
+  if (position.bit < 8 && NextByte(byte_)) bits_used_ = position.bit;
+}
+
+std::vector<HelpTopic> LoadHelpTopics(HelpReader& reader) {
+  std::vector<HelpTopic> topics;
+  std::string line;
+  do {
+    if (!reader.ReadLine(line)) return topics;
+  } while (line[0] != '<');
+
+  while (line[0] == '<' && !StartsWith(line, "<end>")) {
+    size_t close = line.find('>');
+    if (close != std::string::npos) {
+      HelpTopic topic;
+      topic.name = line.substr(1, close - 1);
+      topic.position = reader.Position();
+      bool more = reader.ReadLine(line);
+      while (more && line[0] == '[') {
+        topic.position = reader.Position();
+        if (StartsWith(line, "[<<]"))
+          topic.previous_name = NeighbourName(line);
+        else if (StartsWith(line, "[>>]"))
+          topic.next_name = NeighbourName(line);
+        else
+          break;
+        more = reader.ReadLine(line);
+      }
+      topics.push_back(std::move(topic));
+      if (!more) return topics;
+    }
+    // The lines up to the next "<" belong to the last topic (none at the start).
+    for (;;) {
+      if (!reader.ReadLine(line)) return topics;
+      if (line[0] == '<') break;
+      if (topics.empty()) continue;
+      HelpTopic& last = topics.back();
+      ++last.height;
+      last.width = std::max(last.width, HelpDisplayWidth(line));
+    }
+  }
+  return topics;
+}
+
+bool HelpNamesMatch(std::string_view a, std::string_view b) {
+  size_t n = std::max(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    bool has_a = i < a.size(), has_b = i < b.size();
+    if ((has_a && a[i] == '?') || (has_b && b[i] == '?')) continue;
+    if (!has_a || !has_b) return false;
+    if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+  }
+  return true;
+}
+
+const HelpTopic* FindHelpTopic(const std::vector<HelpTopic>& topics, std::string_view name) {
+  for (const HelpTopic& t : topics)
+    if (HelpNamesMatch(t.name, name)) return &t;
+  return nullptr;
+}
+
+int HelpDisplayWidth(std::string_view line) {
+  int width = int(line.size());
+  for (char c : line)
+    if (c == '[') width -= 4;
+  size_t at = 0;
+  for (;;) {
+    size_t open = line.find('<', at);
+    if (open == std::string_view::npos) break;
+    size_t close = line.find('>', open + 1);
+    if (close == std::string_view::npos) break;
+    width -= int(close - open + 1);
+    at = close + 1;
+  }
+  return width;
+}
+
+HelpLine ConvertHelpLine(std::string_view line) {
+  HelpLine out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '[' || i + 3 > line.size()) {
+      out.text.push_back(line[i++]);
+      continue;
+    }
+    // "[", two markers, the visible text, "]", then "<target>".
+    HelpLink link;
+    link.popup = line[i + 1] == '*';
+    link.col = int(out.text.size());
+    size_t close = line.find(']', i + 3);
+    size_t end = close == std::string_view::npos ? line.size() : close;
+    out.text.append(line.substr(i + 3, end - (i + 3)));
+    link.length = int(out.text.size()) - link.col;
+    i = close == std::string_view::npos ? line.size() : close + 1;
+    if (i < line.size() && line[i] == '<') {
+      size_t gt = line.find('>', i + 1);
+      if (gt != std::string_view::npos) {
+        link.target = std::string(line.substr(i + 1, gt - i - 1));
+        i = gt + 1;
+      }
+    }
+    if (!link.target.empty() && link.length > 0) out.links.push_back(std::move(link));
+  }
+  return out;
+}
+
+}  // namespace corvanda
