@@ -11,6 +11,7 @@
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/documents_text.h"
+#include "corvanda/shell/help_window.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/window_menu.h"
 #include "platform/dos/dos.h"
@@ -269,7 +270,7 @@ int16_t DocumentWindowProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param 
           tk::repaint(wnd);
           return r;
         }
-        case ID_HELP: ShowHelpTopic("MEMOPADDOC"); return 1;
+        case ID_HELP: ShowHelpTopic(wnd, "MEMOPADDOC"); return 1;
         default: break;
       }
       break;
