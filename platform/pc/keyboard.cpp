@@ -62,8 +62,7 @@ void set_shift_bits(uint8_t modifiers) {
 // interrupts enabled; the caller's interrupt flag comes back afterwards.
 void keyboard_interrupt(uint8_t port60) {
   Machine& m = machine();
-  m.speaker.last_make = port60;
-  m.speaker.output_full = true;
+  m.keyboard_controller.key_event(port60);
   interrupts::set_irq_line(1, true);
   interrupts::set_irq_line(1, false);
   bool was_enabled = interrupts::enabled();

@@ -25,10 +25,19 @@ std::unique_ptr<Machine>& current() {
   return m;
 }
 
+// The timer, the speaker behind it and the keyboard controller on their ports.
+void install_timer_and_keyboard(Machine& m) {
+  m.pit.on_channel2_loaded = [&m] { m.speaker.channel2_loaded(); };
+  claim_ports(0x40, 4, &m.pit);
+  claim_ports(0x61, 1, &m.speaker);
+  claim_ports(0x60, 1, &m.keyboard_controller.data_port());
+  claim_ports(0x64, 1, &m.keyboard_controller.status_port());
+}
+
 // The machine's fixed parts, the same for every machine file.
 void build(Machine& m) {
   install_pics(m);
-  install_speaker(m);
+  install_timer_and_keyboard(m);
   install_bios(m);
   install_popup_service(m);
   start_timer_tick();

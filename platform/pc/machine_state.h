@@ -18,8 +18,10 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/pic.h"
+#include "platform/pc/pit.h"
 #include "platform/pc/popup_service.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/uart.h"
 #include "platform/screen/display.h"
 #include "platform/screen/input_event.h"
 #include "platform/screen/input_source.h"
@@ -38,20 +40,6 @@ struct ClockState {
   std::map<std::pair<uint64_t, clock::TimerId>, std::function<void()>> timers;  // (when, id)
   bool running_timers = false;
   uint64_t ticks_sent = 0;  // timer ticks (IRQ 0) raised so far
-};
-
-// PIT channel 2 (the speaker's tone), the speaker gate in port 61h and the keyboard
-// controller's two ports as the programs see them.
-struct SpeakerState {
-  uint8_t port61 = 0;          // bit 0 gate of channel 2, bit 1 speaker data, bit 7 ack
-  bool refresh_toggle = false; // port 61h bit 4 flips on every read, as DRAM refresh does
-  std::array<uint16_t, 3> reload{};  // the counts written to channels 0-2
-  std::array<uint8_t, 3> access{3, 3, 3};  // 1 low byte, 2 high byte, 3 low then high
-  std::array<bool, 3> high_next{};  // low/high mode: the next byte is the high one
-  std::array<bool, 3> read_high{};
-  bool channel2_programmed = false;   // a count was loaded since the mode was set
-  uint8_t last_make = 0;       // port 60h: the make code of the last key event
-  bool output_full = false;    // port 64h bit 0
 };
 
 struct PendingEvent {
@@ -111,12 +99,16 @@ struct Machine {
   std::vector<PortDevice*> bus = std::vector<PortDevice*>(0x10000, nullptr);
   Pic8259 pic[2];  // master, slave
   std::vector<std::unique_ptr<PortDevice>> placements;      // one per claim_ports
-  std::vector<std::unique_ptr<PortDevice>> builtin_devices;  // PICs, PIT, speaker, keyboard
+  std::vector<std::unique_ptr<PortDevice>> builtin_devices;  // the PICs' two port pairs
 
   std::array<Vector, 256> vectors;
   bool interrupt_flag = true;
 
-  SpeakerState speaker;
+  // The devices that own their registers; install_timer_and_keyboard wires them.
+  Pit pit;
+  SpeakerPort speaker{pit, [this] { display->beep(); }};
+  KeyboardController keyboard_controller;
+  SerialPortsRecord serial_ports;
   std::array<uint8_t, 0x100> bda{};
   screen::TextScreen screen{80, 25};
   std::unique_ptr<screen::Display> display = std::make_unique<screen::NullDisplay>();
@@ -135,7 +127,6 @@ Machine& machine();
 
 // Built-in parts, called by machine set-up.
 void install_pics(Machine& m);
-void install_speaker(Machine& m);
 void install_bios(Machine& m);
 void start_timer_tick();
 void pic_update(Machine& m);

@@ -10,7 +10,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/direct_ports.h"
 #include "platform/pc/interrupts.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/ports.h"
 
 namespace pc {
@@ -44,14 +44,21 @@ struct SerialPort {
   std::unique_ptr<PortDevice> device;  // what answers on the bus
 };
 
+}  // namespace
+
 struct SerialPorts {
   MachineTime time;
   std::vector<std::unique_ptr<SerialPort>> ports;
 };
 
+void SerialPortsDeleter::operator()(SerialPorts* ports) const { delete ports; }
+
+namespace {
+
 SerialPorts& serial_ports() {
-  static SerialPorts record;
-  return record;
+  SerialPortsRecord& record = machine().serial_ports;
+  if (!record) record.reset(new SerialPorts);
+  return *record;
 }
 
 // Several UARTs may share a line (COM1 and COM3 on IRQ 4): a disabled one's output is

@@ -3,11 +3,20 @@
 // `ports = direct`, the PC's own ports.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/pc/machine_config.h"
 #include "platform/pc/uart_chip.h"
 
 namespace pc {
+
+// The serial ports on the bus (each UART, its placement and IRQ line); the machine owns
+// the record, so it goes with the machine.
+struct SerialPorts;
+struct SerialPortsDeleter {
+  void operator()(SerialPorts* ports) const;
+};
+using SerialPortsRecord = std::unique_ptr<SerialPorts, SerialPortsDeleter>;
 
 // Called by boot: places the configured UARTs on the bus (any placed before are
 // dropped first). With `ports = direct` it opens the PC's own ports of every
