@@ -101,6 +101,7 @@ enum CommandId : uint16_t {
 enum ExitStatus : int {
   kExitNormal = 0,
   kExitGraphicsScreen = 1,
+  kExitCannotStart = 2,  // no terminal to run on, or a path on no drive
   kExitMessageSystem = 93,
   kExitNoCurrentDirectory = 98,
   kExitComponentMissing = 99,

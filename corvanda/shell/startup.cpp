@@ -16,6 +16,7 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
 #include "platform/toolkit/boxes.h"
 #include "platform/toolkit/files.h"
@@ -82,6 +83,12 @@ void SoundBeep() {
 }
 
 int ProgramEntry(const dos::ProgramArgs& args) {
+  if (const std::string& why = pc::no_terminal(); !why.empty()) {
+    std::string message = "corvanda needs a terminal of at least 80x25, or a key script\n(" + why + ")\n";
+    size_t written;
+    dos::write(dos::kStderr, message.data(), message.size(), written);
+    return kExitCannotStart;
+  }
   std::vector<std::string> arguments(args.argv, args.argv + args.argc);
   return ProgramEntry(arguments, dos::program_path());
 }

@@ -36,6 +36,22 @@ TEST(CorvandaStartup, TextModesRunTheMenu) {
   }
 }
 
+TEST(CorvandaStartup, WithoutATerminalOrAKeyScriptItSaysWhatItNeeds) {
+  for (const char* term : {"dumb", "xterm"}) {
+    Drive d;
+    qtest::write_file(d.machine_file(), "[drives]\nC = " + d.root + "\n");
+    qtest::Command c;
+    c.program = d.host("MENU/CORVANDA");
+    c.cwd = d.root;
+    c.env = {{"QUENDAL_MACHINE", d.machine_file()}, {"TERM", term}};
+    Result r = qtest::run_program(c);
+    EXPECT_EQ(r.status, 2) << term;
+    EXPECT_EQ(r.err.rfind("corvanda needs a terminal of at least 80x25, or a key script\n", 0), 0u)
+        << term << ": " << r.err;
+    EXPECT_EQ(r.out, "") << term;
+  }
+}
+
 TEST(CorvandaStartup, TransferFileIsDeletedAtTheEnd) {
   Drive d;
   d.write("MENU/TRANSFER.TEL", "[SEND]\r\n");

@@ -86,6 +86,11 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     terminal = config.display == DisplayKind::Terminal ||
                (config.display == DisplayKind::Auto && ::isatty(STDOUT_FILENO));
   }
+  // An interactive screen program without a terminal, a key script or a log says what
+  // it needs itself (and takes no terminal for its screen when the keys cannot come).
+  bool interactive = kind == ProgramKind::Screen && config.key_script.empty() && config.screen_log.empty();
+  if (interactive && !::isatty(STDIN_FILENO)) terminal = false;
+  std::string terminal_error;
   if (terminal) {
     std::string error;
     screen::TerminalOptions options;
@@ -93,7 +98,15 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     io.display = screen::make_terminal_display(options, error);
     io.display_is_terminal = bool(io.display);
     if (!io.display && config.display == DisplayKind::Terminal) fail("cannot use the terminal: " + error);
-    if (!io.display) std::cerr << "cannot use the terminal (" << error << "); running headless" << std::endl;
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    if (!io.display) terminal_error = error;
+  }
+  if (interactive && (!io.display_is_terminal || !::isatty(STDIN_FILENO))) {
+    io.no_terminal = !terminal_error.empty()  ? terminal_error
+                     : !::isatty(STDIN_FILENO) ? "standard input is not a terminal"
+                                               : "standard output is not a terminal";
+  } else if (!terminal_error.empty()) {
+    std::cerr << "cannot use the terminal (" << terminal_error << "); running headless" << std::endl;
   }
   // Console programs never take over the terminal: the log if any, else nothing.
   if (!io.display_is_terminal && kind == ProgramKind::Report && config.screen_log.empty() &&
@@ -132,6 +145,7 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
   m.clock.is_virtual = config.clock == ClockKind::Virtual;
   if (io.display) m.display = std::move(io.display);
   m.display_is_headless = !io.display_is_terminal;
+  m.no_terminal = io.no_terminal;
   if (io.input) m.keyboard.source = std::move(io.input);
   if (!io.screen_storage.empty()) m.screen.use_storage(io.screen_storage);
 
@@ -151,6 +165,8 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
 
 const MachineConfig& config() { return machine().config; }
 screen::Display& display() { return *machine().display; }
+
+const std::string& no_terminal() { return machine().no_terminal; }
 
 bool display_is_terminal() { return !machine().display_is_headless; }
 

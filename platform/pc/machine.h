@@ -27,6 +27,9 @@ struct MachineIo {
   // Where the text screen's cells live (the session host's shared video buffer, room
   // for 80 × 50); empty: the machine's own memory.
   std::span<screen::Cell> screen_storage;
+  // Why an interactive screen program has nobody to work with (no terminal for its
+  // screen or its keys, and neither a key script nor a screen log); "" when it has.
+  std::string no_terminal;
 };
 // The display and input the machine file and the process's terminal give: the
 // terminal where standard output (input) is one and the file allows it, else the
@@ -48,6 +51,8 @@ bool display_is_terminal();
 bool keyboard_is_script();
 // Whether key presses come from the terminal the program runs in.
 bool keyboard_is_terminal();
+// MachineIo::no_terminal of the boot: "" when the screen program can be used.
+const std::string& no_terminal();
 
 // The one owner of the terminal: while a lease lives, the terminal is handed over (a
 // DOS shell, a started program, later a pop-up's host or a hosted run): the keyboard's

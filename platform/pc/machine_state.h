@@ -112,6 +112,7 @@ struct Machine {
   std::array<uint8_t, 0x100> bda{};
   screen::TextScreen screen{80, 25};
   std::unique_ptr<screen::Display> display = std::make_unique<screen::NullDisplay>();
+  std::string no_terminal;  // MachineIo::no_terminal
   bool display_is_headless = true;  // no terminal display: input that ends is a script's end
 
   KeyboardState keyboard;
