@@ -92,6 +92,38 @@ TEST(CorvandaCommandLine, TheLastDocumentOpenedByAPatternHasTheFocus) {
   EXPECT_TRUE(r.last().contains("√2. B.TXT")) << r.log;
 }
 
+TEST(CorvandaCommandLine, ALinuxPathIsOpenedThroughItsDrive) {
+  Drive d;
+  d.write("DOCS/A.TXT", "aaa\r\n");
+  Result r = d.run("\"new \" Alt+V", {d.host("DOCS/A.TXT")});
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_TRUE(r.screens.front().contains("C:\\DOCS\\A.TXT")) << r.log;
+  EXPECT_EQ(d.read("DOCS/A.TXT").substr(0, 7), "new aaa");
+}
+
+TEST(CorvandaCommandLine, PathsOnNoDriveAreRefusedBeforeAnythingStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string cwd;    // relative to C:
+    std::string named;  // what the message names
+  } cases[] = {
+      {{"/tmp/../tmp/notes.txt"}, "", "/tmp/../tmp/notes.txt"},
+      {{"NOTES.TXT", "../notes.txt"}, "", "../notes.txt"},
+      {{}, "..", "the current directory "},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    Result r = d.run("\"typed\" Alt+V", c.args, {}, c.cwd);
+    EXPECT_EQ(r.status, 2) << c.named << r.err;
+    EXPECT_NE(r.err.find(c.named + (c.cwd.empty() ? "" : d.dir) + " lies on no drive of the machine file " +
+                         d.machine_file()),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.log, "") << c.named;
+    EXPECT_FALSE(qtest::read_file(d.dir + "/notes.txt").size()) << c.named;
+  }
+}
+
 TEST(CorvandaCommandLine, ChatInAnyCaseTakesTheWholeCommandLine) {
   // The chat's two windows open; the file after the argument is not opened.
   for (const char* chat : {"chat", "Chat", "CHAT"}) {

@@ -98,6 +98,11 @@ uint8_t attributes_of(const struct stat& st, std::string_view name);
 // The host shell COMSPEC stands for: the host's COMSPEC, $SHELL, else /bin/sh.
 std::string host_shell();
 
+// The drive map alone, as init sets it up (the machine file's drives and devices, the
+// program's own directory on Z: when no drive holds it); touches no machine memory, so
+// paths can be checked against it before the machine starts.
+void map_drives(const pc::MachineConfig& config, const std::string& host_program_path);
+
 // Closes every handle (the end of the program, as DOS does at termination).
 void close_all();
 // Conventional memory, the block chain, PSP and DTA as a fresh DOS has them.

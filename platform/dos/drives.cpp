@@ -276,10 +276,7 @@ Error sync_process_directory() {
 
 using namespace detail;
 
-void init(const pc::MachineConfig& config, const std::string& host_program_path,
-          const std::string& tail) {
-  close_all();
-  init_kernel();
+void detail::map_drives(const pc::MachineConfig& config, const std::string& host_program_path) {
   State& s = state();
   s = State{};
   for (const auto& [letter, dir] : config.drives) {
@@ -306,6 +303,14 @@ void init(const pc::MachineConfig& config, const std::string& host_program_path,
     }
     s.program_path = dos_path_of_host(s.program_host_path).value_or("");
   }
+}
+
+void init(const pc::MachineConfig& config, const std::string& host_program_path,
+          const std::string& tail) {
+  close_all();
+  init_kernel();
+  map_drives(config, host_program_path);
+  State& s = state();
   s.command_tail = tail;
   s.version_major = static_cast<uint8_t>(config.dos_major);
   s.version_minor = static_cast<uint8_t>(config.dos_minor);
@@ -439,6 +444,11 @@ std::optional<std::string> dos_path_of_host(const std::string& host) {
   // Through symlinks (a drive given as /tmp, the host path as its real name).
   char buf[PATH_MAX];
   if (::realpath(norm.c_str(), buf) && drive_of_host(buf, letter, parts))
+    return dos_form(letter, parts);
+  // A name not made yet, in a directory reached through symlinks.
+  size_t slash = norm.rfind('/');
+  if (slash != std::string::npos && slash > 0 && ::realpath(norm.substr(0, slash).c_str(), buf) &&
+      drive_of_host(std::string(buf) + norm.substr(slash), letter, parts))
     return dos_form(letter, parts);
   return std::nullopt;
 }

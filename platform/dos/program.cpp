@@ -1,5 +1,6 @@
 // The start and end of a program, and its console input, over the active machine.
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,27 @@ std::string self_path(const char* argv0) {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n > 0) return std::string(buf, static_cast<size_t>(n));
   return argv0 ? argv0 : "";
+}
+
+// An argument that is a host path rather than a DOS one: "./x" and "../x", or an
+// absolute path whose first name exists at the host's root ("/home/u/x"; DOS options
+// such as "/C" or "/W/P" name nothing there).
+bool is_host_path(const std::string& arg) {
+  if (arg == "." || arg == ".." || arg.rfind("./", 0) == 0 || arg.rfind("../", 0) == 0) return true;
+  if (arg.size() < 2 || arg[0] != '/' || arg[1] == '/') return false;
+  struct stat st;
+  return ::stat(arg.substr(0, arg.find('/', 1)).c_str(), &st) == 0;
+}
+
+// What a refused path is refused for: the machine file, whose drives it lies outside.
+std::string no_drive_message(const std::string& program, const std::string& what,
+                             const pc::MachineConfig& config) {
+  std::string drives;
+  for (const auto& [letter, dir] : config.drives)
+    drives += std::string(drives.empty() ? "" : ", ") + letter + ": is " + dir;
+  return program + ": " + what + " lies on no drive of " +
+         (config.source.empty() ? std::string("the built-in default PC") : "the machine file " + config.source) +
+         " (" + drives + ")";
 }
 
 }  // namespace
@@ -58,16 +80,42 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
     std::fflush(stderr);
     ::_exit(2);
   }
+  // Host paths on the command line become DOS paths; one that lies on no drive, like
+  // a current directory on none, ends the run before anything starts, rather than
+  // letting the program take a different file of that name.
+  std::string self = self_path(argc > 0 ? argv[0] : nullptr);
+  std::string name = argc > 0 ? argv[0] : "";
+  name = name.substr(name.rfind('/') + 1);
+  detail::map_drives(config, self);
+  auto refuse = [&](const std::string& what) {
+    std::fprintf(stderr, "%s\n", no_drive_message(name, what, config).c_str());
+    std::fflush(stderr);
+    ::_exit(2);
+  };
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) && !dos_path_of_host(cwd))
+    refuse(std::string("the current directory ") + cwd);
+  std::vector<std::string> words(argv, argv + argc);
+  for (int i = 1; i < argc; ++i) {
+    if (!is_host_path(words[size_t(i)])) continue;
+    std::optional<std::string> dos = dos_path_of_host(words[size_t(i)]);
+    if (!dos) refuse(words[size_t(i)]);
+    words[size_t(i)] = *dos;
+  }
+  std::vector<char*> pointers;
+  for (std::string& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+
   // The one place the process ends: whatever ended the run comes back here as a status.
   int status = pc::run_machine([&] {
     pc::boot(config, kind);
     std::string tail;
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail += ' ';
-      tail += argv[i];
+      tail += words[size_t(i)];
     }
-    init(config, self_path(argc > 0 ? argv[0] : nullptr), tail);
-    ProgramArgs args{argc, argv};
+    init(config, self, tail);
+    ProgramArgs args{argc, pointers.data()};
     terminate(program_main(args));
   });
   std::exit(status);
