@@ -216,6 +216,7 @@ struct PtyScreen::Impl {
         return true;
       }
       case VTERM_PROP_ALTSCREEN: owner.alternate_screen_ = value.boolean; return true;
+      case VTERM_PROP_MOUSE: owner.mouse_mode_ = value.number; return true;
       default: return false;
     }
   }
@@ -332,6 +333,19 @@ std::string PtyScreen::encode_key(const screen::KeyPress& key, KeyEventType type
     return out;
   };
   return encode_pc_key(key, type, key_modes(), legacy_key);
+}
+
+std::string PtyScreen::encode_mouse(const screen::MouseEvent& event) {
+  if (!mouse_mode_) return {};
+  std::string out;
+  impl_->capture = &out;
+  vterm_mouse_move(impl_->vt, event.row, event.col, VTERM_MOD_NONE);
+  int button = event.button == screen::MouseEvent::Button::Right ? 3 : 1;
+  if (event.action != screen::MouseEvent::Action::Move && event.button != screen::MouseEvent::Button::None)
+    vterm_mouse_button(impl_->vt, button, event.action == screen::MouseEvent::Action::Press,
+                       VTERM_MOD_NONE);
+  impl_->capture = nullptr;
+  return out;
 }
 
 std::string PtyScreen::encode_modifier(const screen::ModifierChange& change) {

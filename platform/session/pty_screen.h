@@ -39,6 +39,11 @@ class PtyScreen {
   // an escape code" reports it.
   std::string encode_modifier(const screen::ModifierChange& change);
 
+  // A mouse action as the report the program asked for (libvterm follows its mouse
+  // modes and their encodings); empty when it asked for none.
+  std::string encode_mouse(const screen::MouseEvent& event);
+  bool wants_mouse() const { return mouse_mode_ != 0; }
+
   KeyModes key_modes() const;
   bool cursor_visible() const { return cursor_visible_; }
   bool alternate_screen() const { return alternate_screen_; }
@@ -51,6 +56,7 @@ class PtyScreen {
   std::unique_ptr<Impl> impl_;
   bool cursor_visible_ = true;
   bool alternate_screen_ = false;
+  int mouse_mode_ = 0;
 };
 
 // The PC attribute of a libvterm cell's colours and rendition, kept apart so its rules

@@ -13,62 +13,15 @@
 #include <thread>
 
 #include "platform/testing/temp_drive.h"
+#include "platform/testing/tmux_pane.h"
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 using qtest::read_file;
-
-class TmuxPane {
- public:
-  TmuxPane() {
-    tmux_ = "env -u TMUX tmux -L quendal-screen-" + std::to_string(getpid()) + " -f /dev/null ";
-  }
-  ~TmuxPane() {
-    run(tmux_ + "kill-server 2>/dev/null");
-  }
-
-  bool start(const std::string& script) {
-    qtest::write_file(dir_ + "/pane.sh", script);
-    return std::system((tmux_ + "new-session -d -x 100 -y 30 -s probe 'sh " + dir_ + "/pane.sh'").c_str()) == 0;
-  }
-  std::string capture() { return run(tmux_ + "capture-pane -p -t probe"); }
-  std::string format(const char* f) {
-    std::string s = run(tmux_ + "display-message -p -t probe '" + f + "'");
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  void keys(const char* k) { run(tmux_ + "send-keys -t probe " + k); }
-
-  // Polls until `done` holds, for at most ten seconds.
-  static bool wait_for(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
-  const std::string& dir() const { return dir_; }
-
- private:
-  qtest::TempDrive drive_{"screen-tmux-test"};
-  std::string dir_ = drive_.dir, tmux_;
-};
+using qtest::TmuxPane;
 
 TEST(TerminalInTmux, DrawsTakesKeysAndRestoresTheTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
   ASSERT_FALSE(pane.dir().empty());
   const std::string d = pane.dir();
@@ -104,7 +57,7 @@ TEST(TerminalInTmux, DrawsTakesKeysAndRestoresTheTerminal) {
 
 // Killed or crashed, the program still leaves the terminal as it found it.
 TEST(TerminalInTmux, RestoredAfterSigtermAndAfterACrash) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
   ASSERT_FALSE(pane.dir().empty());
   const std::string d = pane.dir();
@@ -132,7 +85,7 @@ TEST(TerminalInTmux, RestoredAfterSigtermAndAfterACrash) {
 // Stopped by job control (Ctrl-Z, kill -TSTP), the program leaves the terminal as the
 // shell had it; continued (fg), it takes it again, redraws and reads keys in raw mode.
 TEST(TerminalInTmux, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
   ASSERT_FALSE(pane.dir().empty());
   const std::string d = pane.dir();

@@ -117,6 +117,16 @@ TEST_F(PtyScreenTest, HiddenCursorAndResize) {
   EXPECT_EQ(row_text(49, 4), "last");
 }
 
+TEST_F(PtyScreenTest, MouseReportsOnlyWhenTheProgramAskedForThem) {
+  screen::MouseEvent press{screen::MouseEvent::Action::Press, screen::MouseEvent::Button::Left, 4, 2};
+  EXPECT_EQ(pty.encode_mouse(press), "");
+  pty.feed("\x1b[?1000h\x1b[?1006h");
+  EXPECT_TRUE(pty.wants_mouse());
+  EXPECT_EQ(pty.encode_mouse(press), "\x1b[<0;5;3M");
+  press.action = screen::MouseEvent::Action::Release;
+  EXPECT_EQ(pty.encode_mouse(press), "\x1b[<0;5;3m");
+}
+
 TEST(PcColours, NearestOfTheSixteen) {
   EXPECT_EQ(pc_colour_of_index(1), 4);    // ANSI red is PC red
   EXPECT_EQ(pc_colour_of_index(12), 9);   // bright blue

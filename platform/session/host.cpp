@@ -1,0 +1,238 @@
+#include "platform/session/host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/screen/event_loop.h"
+#include "platform/screen/input_source.h"
+#include "platform/screen/pc_keys.h"
+#include "platform/screen/terminal.h"
+#include "platform/session/pty_child.h"
+#include "platform/session/pty_screen.h"
+
+namespace session {
+namespace {
+
+constexpr int kCols = 80;
+constexpr uint8_t kStatusAttr = 0x70;
+// How often the loop looks up from the keyboard when nothing happens (a shell that
+// ended, a terminal that went away).
+constexpr int kLoopStepMs = 100;
+// After the shell ended: how long its last output may take to arrive.
+constexpr int kDrainMs = 200;
+// At most this much of the shell's output is taken before the screen is drawn and the
+// keyboard looked at again, so a flood of output never locks the user out.
+constexpr size_t kReadBudget = 1 << 20;
+
+bool same_key(const screen::KeyPress& a, const screen::KeyPress& b) {
+  auto mods = [](uint8_t m) { return uint8_t((m & screen::kShift ? screen::kShift : 0) | (m & ~screen::kShift)); };
+  return a.make == b.make && mods(a.modifiers) == mods(b.modifiers);
+}
+
+class Host {
+ public:
+  Host(const HostOptions& options) : options_(options), pc_screen_(kCols, options.rows) {}
+
+  int run(std::string& error) {
+    display_ = screen::make_terminal_display(error);
+    if (!display_) return -1;
+    if (!display_->fits(kCols, options_.rows)) {
+      display_->finish(shown_, 1);
+      error = "tsrhost needs a terminal of at least " + std::to_string(kCols) + "x" +
+              std::to_string(options_.rows);
+      return -1;
+    }
+    status_line_ = display_->fits(kCols, options_.rows + 1);
+    shown_.resize(kCols, options_.rows + (status_line_ ? 1 : 0));
+
+    std::vector<std::string> command = options_.command;
+    if (command.empty()) {
+      const char* shell = std::getenv("SHELL");
+      command = {shell && *shell ? shell : "/bin/sh"};
+    }
+    if (!spawn_in_pty(command, kCols, options_.rows, child_, error)) {
+      display_->finish(shown_, 1);
+      return -1;
+    }
+    pty_ = std::make_unique<PtyScreen>(pc_screen_, kCols, options_.rows,
+                                       [this](std::string_view bytes) { to_child_.append(bytes); });
+    screen::TerminalInputOptions input_options;
+    input_ = screen::make_terminal_source(input_options);
+    screen::event_loop::on_signal(SIGCHLD, [this] { reap(); });
+    int watch = screen::event_loop::watch(child_.master, [this] { read_child(); });
+    show_status("");
+
+    while (!child_done_) {
+      std::optional<screen::SourceItem> item = input_->take(0, kLoopStepMs);
+      if (item && item->kind == screen::SourceItem::Kind::Input) handle(item->event);
+      write_child();
+      render();
+      if (input_->ended()) {
+        // The real terminal went away: the shell is told as a terminal would tell it.
+        kill(child_.pid, SIGHUP);
+        break;
+      }
+    }
+    drain();
+    screen::event_loop::unwatch(watch);
+    screen::event_loop::on_signal(SIGCHLD, nullptr);
+    if (!child_done_) reap_blocking();
+    input_.reset();
+    display_->finish(shown_, exit_status_);
+    close(child_.master);
+    return exit_status_;
+  }
+
+ private:
+  void handle(const screen::InputEvent& event) {
+    if (const auto* key = std::get_if<screen::KeyPress>(&event)) {
+      if (prefix_pending_) {
+        prefix_pending_ = false;
+        if (auto chord = chord_key(options_.prefix, *key)) {
+          show_status("");
+          send_key(*chord);
+        } else {
+          display_->beep();
+          show_status(options_.prefix_name + " then . or - (or " + options_.prefix_name + " again)");
+        }
+        return;
+      }
+      if (same_key(*key, options_.prefix)) {
+        prefix_pending_ = true;
+        show_status(options_.prefix_name + " ...");
+        return;
+      }
+      send_key(*key);
+    } else if (const auto* change = std::get_if<screen::ModifierChange>(&event)) {
+      to_child_ += pty_->encode_modifier(*change);
+    } else if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
+      if (mouse->row < options_.rows) to_child_ += pty_->encode_mouse(*mouse);
+    }
+  }
+
+  void send_key(const screen::KeyPress& key) { to_child_ += pty_->encode_key(key); }
+
+  void read_child() {
+    char buffer[65536];
+    size_t taken = 0;
+    while (taken < kReadBudget) {
+      ssize_t n = read(child_.master, buffer, sizeof buffer);
+      if (n > 0) {
+        pty_->feed(std::string_view(buffer, size_t(n)));
+        taken += size_t(n);
+        dirty_ = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (n < 0 && errno != EAGAIN)) child_closed_ = true;  // EIO: no writer left
+      break;
+    }
+    if (int bells = pty_->take_bells(); bells > 0) display_->beep();
+  }
+
+  // What goes to the shell waits while its terminal's input is full, never blocking
+  // the host (the shell may itself be blocked writing output the host must read).
+  void write_child() {
+    while (!to_child_.empty()) {
+      ssize_t n = write(child_.master, to_child_.data(), to_child_.size());
+      if (n > 0) {
+        to_child_.erase(0, size_t(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      to_child_.clear();  // the shell's side is gone
+      return;
+    }
+  }
+
+  void render() {
+    if (!dirty_ && !status_dirty_) return;
+    for (int row = 0; row < options_.rows; ++row) {
+      const screen::RowDamage& d = pc_screen_.damage(row);
+      for (int col = d.first; !d.empty() && col <= d.last; ++col)
+        shown_.put(col, row, pc_screen_.at(col, row));
+    }
+    pc_screen_.clear_damage();
+    shown_.set_cursor(pc_screen_.cursor_col(), pc_screen_.cursor_row());
+    shown_.set_cursor_shape(pc_screen_.cursor_shape());
+    if (status_line_ && status_dirty_) draw_status();
+    display_->present(shown_);
+    dirty_ = status_dirty_ = false;
+  }
+
+  void show_status(std::string message) {
+    status_message_ = std::move(message);
+    status_dirty_ = true;
+  }
+
+  void draw_status() {
+    std::string line = " tsrhost  " + options_.prefix_name + " . gives Ctrl+.  " +
+                       options_.prefix_name + " - gives Ctrl+-";
+    if (!status_message_.empty()) line += "  \xB3 " + status_message_;
+    line.resize(kCols, ' ');
+    shown_.write(0, options_.rows, line, kStatusAttr);
+  }
+
+  void reap() {
+    int status = 0;
+    if (waitpid(child_.pid, &status, WNOHANG) == child_.pid) note_exit(status);
+  }
+  void reap_blocking() {
+    int status = 0;
+    if (waitpid(child_.pid, &status, 0) == child_.pid) note_exit(status);
+  }
+  void note_exit(int status) {
+    child_done_ = true;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // The shell's last words, until its terminal has no writer left or a short time passed.
+  void drain() {
+    for (int waited = 0; !child_closed_ && waited < kDrainMs; waited += 10) {
+      pollfd p{child_.master, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) read_child();
+    }
+    render();
+  }
+
+  HostOptions options_;
+  screen::TextScreen pc_screen_;  // the PC screen, as the shell's terminal shows it
+  screen::TextScreen shown_;      // what the real terminal shows: that and the status line
+  std::unique_ptr<screen::Display> display_;
+  std::unique_ptr<screen::InputSource> input_;
+  std::unique_ptr<PtyScreen> pty_;
+  PtyChild child_;
+  std::string to_child_;
+  bool status_line_ = false, dirty_ = true, status_dirty_ = true;
+  bool prefix_pending_ = false;
+  std::string status_message_;
+  bool child_done_ = false, child_closed_ = false;
+  int exit_status_ = 0;
+};
+
+}  // namespace
+
+std::optional<screen::KeyPress> chord_key(const screen::KeyPress& prefix,
+                                          const screen::KeyPress& second) {
+  if (same_key(second, prefix)) return prefix;
+  if (second.modifiers & (screen::kCtrl | screen::kAlt)) return std::nullopt;
+  for (const char* name : {".", "-"}) {
+    const screen::PcKey* key = screen::find_key(name);
+    if (second.make == key->make) return screen::press(*key, screen::kCtrl);
+  }
+  return std::nullopt;
+}
+
+int run_host(const HostOptions& options, std::string& error) {
+  Host host(options);
+  return host.run(error);
+}
+
+}  // namespace session
