@@ -127,12 +127,14 @@ void PrintDocument(tk::Window wnd) {
   }
   if (printing && shown < 100) tk::update_slider(slider, 100);
   if (tk::is_window(slider)) tk::close_window(slider);
+  tk::set_focus(wnd);  // the slider had it
   if (stream.error == dos::kOk && YesNoMessage("Form Feed?")) stream.put('\f');
   stream.flush();
   dos::Error closed = dos::close(stream.handle);
   // What the printer refused is said, naming it, rather than passing for printed.
   dos::Error failed = stream.error != dos::kOk ? stream.error : closed;
   if (failed != dos::kOk) ErrorMessage("Printing to " + port + " failed.\n" + PrinterFailure(failed));
+  if (tk::is_window(wnd)) tk::set_focus(wnd);
 }
 
 int16_t PrinterSetupProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2) {

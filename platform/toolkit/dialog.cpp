@@ -369,8 +369,10 @@ void create_controls(Window dlg) {
     if (c.cls == WindowClass::None) break;
     g().creating_control = &c;
     c.window = nullptr;
+    // A combo box is its one-line field; its height is the list's when it drops.
+    int height = c.cls == WindowClass::ComboBox ? 1 : std::max<int>(c.height, 1);
     Window w = create_window(c.cls, nullptr, client.left + c.col, client.top + c.row,
-                             std::max<int>(c.height, 1), std::max<int>(c.width, 1), nullptr, dlg,
+                             height, std::max<int>(c.width, 1), nullptr, dlg,
                              nullptr, control_attributes(c.cls) & ~kVisible);
     c.window = w;
     control_to_window(c);
