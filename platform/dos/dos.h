@@ -202,6 +202,16 @@ const std::string& command_tail();
 // terminal (a pc::TerminalLease): the terminal as the shell had it, keyboard modes
 // included; afterwards the program's modes again and the whole screen redrawn.
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value);
+// From now on every program exec starts runs in a process group of its own, which holds
+// the terminal's foreground while it runs when this program held it: Ctrl-C and Ctrl-Z
+// reach the program alone, a stop of the program (Ctrl-Z) stops this program's job
+// too and both go on together, and end_running_program can reach it whole.
+void run_programs_in_own_group();
+// For a signal handler of a program about to end (async-signal-safe): passes `sig` to
+// the group of the program exec is running (with everything it started), waits for
+// the program to end and takes the terminal back. Nothing when none runs in a group
+// of its own.
+void end_running_program(int sig);
 // Free memory for the far heap, in bytes: what a DOS program could have after DOS
 // (600 KB), or the host's free memory when that is less.
 uint32_t free_memory();

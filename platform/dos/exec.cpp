@@ -10,9 +10,12 @@
 // parameters, ECHO and CALL as DOS has them, a few internal commands (CD, DEL, TYPE,
 // COPY ...) as their host counterparts; REM, labels and ECHO OFF are dropped. There is
 // no GOTO, IF or FOR.
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -331,6 +334,50 @@ Error start_error(int err) {
   }
 }
 
+bool g_own_group = false;
+// The running child's group and the terminal it holds (-1: none), for
+// end_running_program.
+volatile sig_atomic_t g_running_group = 0;
+volatile sig_atomic_t g_running_terminal = -1;
+
+// The controlling terminal, or -1 when there is none.
+int controlling_terminal() { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+
+bool holds_foreground(int terminal) { return terminal >= 0 && ::tcgetpgrp(terminal) == ::getpgrp(); }
+
+// Async-signal-safe. SIGTTOU is held back: this program is in the background meanwhile.
+void give_terminal(int fd, pid_t group) {
+  if (fd < 0) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &block, &old);
+  ::tcsetpgrp(fd, group);
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Waits for the child in its own group. Under job control (a controlling terminal), a
+// stop of the child (Ctrl-Z, or reading the terminal from the background) stops this
+// program's job as well; when the job goes on, so does the child, with the terminal's
+// foreground when the job has it.
+// `handed`: whether the child's group holds the foreground (it is given back after).
+void wait_for_child(pid_t pid, int terminal, bool& handed, int& status) {
+  const int options = terminal >= 0 ? WUNTRACED : 0;
+  for (;;) {
+    if (::waitpid(pid, &status, options) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (!WIFSTOPPED(status)) return;
+    if (handed) give_terminal(terminal, ::getpgrp());
+    ::kill(0, SIGTSTP);
+    handed = holds_foreground(terminal);
+    g_running_terminal = handed ? terminal : -1;
+    if (handed) give_terminal(terminal, pid);
+    ::kill(-pid, SIGCONT);
+  }
+}
+
 // Runs a child to its end, as system(3) does: SIGINT and SIGQUIT ignored meanwhile
 // (Ctrl-C at the terminal ends the child, not this program).
 Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
@@ -344,10 +391,24 @@ Error run_child(const std::vector<std::string>& argv, uint16_t& exit_value) {
   int status = 0;
   {
     pc::TerminalLease lease;
-    err = spawn_child(argv, ChildIo{}, pid);
-    if (err == 0)
+    const int terminal = g_own_group ? controlling_terminal() : -1;
+    ChildIo io;
+    io.own_group = g_own_group;
+    if (holds_foreground(terminal)) io.terminal_fd = terminal;
+    err = spawn_child(argv, io, pid);
+    bool handed = err == 0 && io.terminal_fd >= 0;
+    if (err == 0 && io.own_group) {
+      g_running_terminal = handed ? terminal : -1;
+      g_running_group = pid;
+      wait_for_child(pid, terminal, handed, status);
+      g_running_group = 0;
+      g_running_terminal = -1;
+    } else if (err == 0) {
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+    }
+    if (handed) give_terminal(terminal, ::getpgrp());
+    if (terminal >= 0) ::close(terminal);
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
@@ -368,6 +429,22 @@ bool is_interpreter(std::string_view program) {
 }
 
 }  // namespace
+
+void run_programs_in_own_group() { g_own_group = true; }
+
+void end_running_program(int sig) {
+  const pid_t group = g_running_group;
+  if (group <= 0) return;
+  const int saved_errno = errno;
+  ::kill(-group, sig);
+  ::kill(-group, SIGCONT);  // a stopped program would not see it
+  int status = 0;
+  while (::waitpid(group, &status, 0) < 0 && errno == EINTR) {
+  }
+  give_terminal(g_running_terminal, ::getpgrp());
+  g_running_group = 0;
+  errno = saved_errno;
+}
 
 Error exec(std::string_view program, std::string_view tail, uint16_t& exit_value) {
   exit_value = 0;

@@ -53,7 +53,15 @@ int spawn_child(const std::vector<std::string>& argv, const ChildIo& io, pid_t& 
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (io.own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+    // Taken in the child before it runs, so that it never reads the terminal from the
+    // background.
+    if (io.terminal_fd >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, io.terminal_fd);
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   int err = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
   posix_spawnattr_destroy(&attr);

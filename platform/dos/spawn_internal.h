@@ -10,6 +10,8 @@ namespace dos::detail {
 struct ChildIo {
   int stdin_fd = -1;         // -1: inherited
   bool stdout_null = false;  // stdout to /dev/null
+  bool own_group = false;    // a process group of its own, led by the child
+  int terminal_fd = -1;      // with own_group: the terminal whose foreground it takes
 };
 
 // Starts argv[0] (a host path) with the children's environment (the host's, with

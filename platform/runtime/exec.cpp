@@ -127,6 +127,8 @@ void set_swap_image(void* memory, size_t size) {
 }
 
 uint16_t RunCommand(std::string_view command_line, bool swap) {
+  // So that SIGTERM and SIGHUP at the runner can be passed on to the program whole.
+  dos::run_programs_in_own_group();
   // Choose how to start. The interpreter gets the whole line after "/C ".
   std::string program, tail;
   auto through_interpreter = [&] {

@@ -26,9 +26,11 @@ inline constexpr int kFatalExit = 255;
 // While armed, a stop that skips the runner's own clean-up (the fatal error, or SIGINT,
 // SIGTERM or SIGHUP) first copies `from` over `to` (as copy_file does, whole or not at
 // all) and, once `to` is back, deletes `mark` (none when empty): the runner keeps a
-// file it has rewritten recoverable. Signals then end the runner as they would have. A
-// terminal's Ctrl-C while a program runs goes to that program only (the DOS layer
-// ignores it in the runner meanwhile), so it ends the program, not the runner.
+// file it has rewritten recoverable. SIGTERM and SIGHUP go first to the running
+// program's process group, which is waited for; signals then end the runner as they
+// would have. A terminal's Ctrl-C while a program runs goes to that program only (its
+// group holds the terminal, and the DOS layer ignores SIGINT in the runner meanwhile),
+// so it ends the program, not the runner.
 void set_restore_on_stop(std::string_view from, std::string_view to, std::string_view mark = {});
 void clear_restore_on_stop();
 
@@ -169,7 +171,8 @@ inline constexpr int kExitSwapReadBack = 187;    // the swap image could not be 
 inline constexpr uint16_t kSwapFailedType = 0x0200;
 
 // Runs a command line: through COMSPEC /C when it redirects or pipes, or when its
-// program is not an existing .COM or .EXE; directly otherwise. Answers the exit value:
+// program is not an existing .COM or .EXE; directly otherwise; in a process group of
+// its own (dos::run_programs_in_own_group). Answers the exit value:
 // termination type in the high byte (1 when a signal ended the program), return code
 // in the low byte.
 uint16_t RunCommand(std::string_view command_line, bool swap);

@@ -83,6 +83,9 @@ void clean_up_for_stop() {
 }
 
 void on_signal(int sig) {
+  // The running program first, with everything it started, and only once it has ended
+  // is its script put back: nothing of the run outlives the runner.
+  dos::end_running_program(sig);
   clean_up_for_stop();
   // Leave as the signal would have had it: the previous disposition, then the signal.
   for (int i = 0; i < 3; ++i)

@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/snapshots.h"
@@ -35,6 +36,15 @@ struct Run : ScreenLog {
 };
 
 Run run_program(const Command& command);
+
+// Runs `command` (its program, arguments, directory, environment and time limit) with
+// a pseudo-terminal of its own as its controlling terminal and standard input, output
+// and error, in a session of its own, as a user at a terminal would: each time the
+// terminal shows the text of a step (after the previous step's), the step's keys are
+// typed. `out` is everything the terminal showed; the run ends when nothing holds the
+// terminal any more.
+Run run_on_terminal(const Command& command,
+                    const std::vector<std::pair<std::string, std::string>>& steps);
 
 // A built program: `name` in the build's bin/ directory.
 std::string built_program(const std::string& name);

@@ -11,7 +11,10 @@ namespace {
 // Records its arguments, its working directory and every file argument's text, then
 // ends as that text asks: "RC<n>" returns n, "SIGNAL" ends itself with SIGINT,
 // "DROPHOME" removes the directories WORK and QD,
-// "TERMPARENT"/"HUPPARENT"/"INTPARENT"/"KILLPARENT" signal the runner, "FILLDISK"
+// "TERMPARENT"/"HUPPARENT"/"INTPARENT"/"KILLPARENT" signal the runner, "TERMSTAY"/
+// "HUPSTAY" too but then wait, recording the signal and the script when it arrives,
+// "READY" says so on standard output and waits for up to 10 s (saying "continued"
+// after a stop), "FILLDISK"
 // lets no file of the runner grow past 64 bytes from then on, "DROPSWAP" deletes the
 // runner's swap files, "LISTSWAP" records them (as paths from the root of C:).
 constexpr const char* kStandIn = R"SH(#!/bin/sh
@@ -38,6 +41,21 @@ for a in "$@"; do
   grep -q INTPARENT "$a" && kill -INT $PPID
   grep -q FILLDISK "$a" && prlimit --pid $PPID --fsize=64:
   grep -q KILLPARENT "$a" && kill -KILL $PPID
+  for sig in TERM HUP; do
+    if grep -q ${sig}STAY "$a"; then
+      trap "{ printf 'got %s\n' $sig; tr -d '\r' < '$a'; } >> '$log'; exit 9" $sig
+      kill -$sig $PPID
+      sleep 10 & wait $!
+    fi
+  done
+  if grep -q READY "$a"; then
+    trap 'printf "continued\n"' CONT
+    trap 'kill $pause; trap - INT; kill -INT $$' INT
+    sleep 10 & pause=$!
+    printf 'ready\n'
+    while kill -0 $pause 2>/dev/null; do wait $pause; done
+    printf 'waited\n' >> "$log"
+  fi
   grep -q SIGNAL "$a" && kill -INT $$
   code=$(sed -n 's/.*RC\([0-9][0-9]*\).*/\1/p' "$a" | head -n 1)
   [ -n "$code" ] && exit "$code"
@@ -94,6 +112,19 @@ std::vector<std::string> Drive::runs() const {
   }
   if (!current.empty()) out.push_back(current);
   return out;
+}
+
+Result Drive::run_on_terminal(const std::vector<std::string>& command,
+                              const std::vector<std::pair<std::string, std::string>>& steps,
+                              const std::string& cwd) const {
+  qtest::Command c;
+  c.program = command.at(0);
+  c.args.assign(command.begin() + 1, command.end());
+  c.cwd = host(cwd);
+  c.env = {{"QUENDAL_MACHINE", machine_file()}, {"QUENDAL_SCREEN_LOG", ""}, {"QUENDAL_KEYS", ""},
+           {"SHELL", "/bin/sh"}, {"HOME", dir}, {"TERM", "dumb"}, {"PS1", "PROMPT> "}};
+  c.timeout_ms = 10000;
+  return qtest::run_on_terminal(c, steps);
 }
 
 Result Drive::run(const std::vector<std::string>& args, const std::string& cwd,

@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/run_program.h"
@@ -28,6 +29,16 @@ class Drive : public qtest::TempDrive {
   Result run(const std::vector<std::string>& args, const std::string& cwd = "WORK",
              const std::map<std::string, std::string>& env = {},
              const std::string& keys = {}) const;
+
+  // Runs `command` (a program and its arguments) in `cwd` on a terminal of its own (its
+  // controlling terminal, standard input and output), in a session of its own, with
+  // wizard's environment and the prompt "PROMPT> ": once the terminal shows the text of
+  // a step, its keys are typed. `out` is what the terminal showed.
+  Result run_on_terminal(const std::vector<std::string>& command,
+                         const std::vector<std::pair<std::string, std::string>>& steps,
+                         const std::string& cwd = "WORK") const;
+
+  const std::string& runner() const { return program_; }
 
   // Above 0: the runner's files may not grow past this many bytes (a full disk).
   long max_file_size = 0;

@@ -305,6 +305,43 @@ TEST(WizardMend, AFullDiskNeverCutsTheScriptOrItsBackup) {
   }
 }
 
+TEST(WizardMend, SignalsToTheRunnerReachTheProgramFirst) {
+  // The program (and what it started) gets the signal and is waited for; the script is
+  // put back only after it has ended, and no further run starts.
+  for (auto [name, sig] : {std::pair{"TERM", SIGTERM}, {"HUP", SIGHUP}}) {
+    Fixture f("COMM.EXE LOGIN.SCR", std::string(name) + "STAY.TXT\r\nRC0.TXT\r\n");
+    f.d.install_stand_in("WORK/COMM.EXE");
+    Result r = f.d.run({});
+    EXPECT_EQ(r.status, 128 + sig) << name << r.err;
+    std::vector<std::string> runs = f.d.runs();
+    ASSERT_EQ(runs.size(), 2u) << name;
+    EXPECT_EQ(runs[1], "got " + std::string(name) + "\nsend " + name + "STAY.TXT\n");
+    EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n") << name;
+    EXPECT_FALSE(f.d.exists("WORK/LOGIN.MRK")) << name;
+  }
+}
+
+TEST(WizardTerminal, CtrlZStopsTheJobAndCtrlCEndsOnlyTheProgram) {
+  // A user at a shell with job control: Ctrl-Z stops the run, fg continues it, Ctrl-C
+  // then ends the program and the loop goes on with the next file.
+  Fixture f("COMM.EXE LOGIN.SCR", "READY.TXT\r\nRC0.TXT\r\n");
+  f.d.install_stand_in("WORK/COMM.EXE");
+  Result r = f.d.run_on_terminal({"/bin/bash", "--norc", "--noprofile", "-i"},
+                                 {{"PROMPT> ", f.d.runner() + "\n"},
+                                  {"ready", "\x1a"},
+                                  {"Stopped", "fg\n"},
+                                  {"continued", "\x03"},
+                                  {"PROMPT> ", "exit\n"}});
+  ASSERT_FALSE(r.timed_out) << r.out;
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> runs = f.d.runs();
+  ASSERT_EQ(runs.size(), 2u) << r.out;
+  EXPECT_NE(runs[1].find("script:\nsend RC0.TXT\n"), std::string::npos) << runs[1];
+  EXPECT_EQ(qtest::read_file(f.d.beside("runs.log")).find("waited"), std::string::npos)
+      << "Ctrl-C did not reach the program";
+  EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "send myletter\r\n");
+}
+
 TEST(WizardMend, CtrlCWhileAProgramRunsEndsOnlyThatProgram) {
   // SIGINT at the runner during a run is ignored, as Ctrl-C at a DOS prompt would
   // reach only the program; the loop goes on.
