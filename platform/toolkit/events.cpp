@@ -115,9 +115,12 @@ void mouse_event(const screen::MouseEvent& m) {
     }
     s.left_down = true;
     uint64_t now = host().now_us();
-    bool dbl = now - s.last_press_us <= kDoubleClickUs && m.col == s.last_press_col &&
-               m.row == s.last_press_row && s.last_press_us != 0;
-    s.last_press_us = dbl ? 0 : (now == 0 ? 1 : now);
+    // Stamped one past the clock, so a press at time 0 (a virtual clock's start) still
+    // pairs with the next one; 0 means there is no press to pair with.
+    uint64_t stamp = now + 1;
+    bool dbl = s.last_press_us != 0 && stamp - s.last_press_us <= kDoubleClickUs &&
+               m.col == s.last_press_col && m.row == s.last_press_row;
+    s.last_press_us = dbl ? 0 : stamp;
     s.last_press_col = m.col;
     s.last_press_row = m.row;
     send_message(target, dbl ? Msg::DoubleClick : Msg::LeftButton, m.col, m.row);
