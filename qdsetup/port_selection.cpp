@@ -7,7 +7,9 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/pic.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/uart_regs.h"
 #include "qdsetup/dialogs.h"
 #include "qdsetup/settings.h"
 #include "qdsetup/setup_state.h"
@@ -15,10 +17,7 @@
 namespace qdsetup {
 namespace {
 
-// UART registers, by offset from the base.
-constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kFcr = 2, kLcr = 3, kMcr = 4, kLsr = 5,
-                   kMsr = 6;
-constexpr uint8_t kLcrDlab = 0x80, kLsrDataReady = 0x01;
+using namespace pc;  // the UART's register names
 // The interrupt controllers.
 constexpr uint16_t kPic1Command = 0x20, kPic1Mask = 0x21, kPic2Command = 0xA0,
                    kPic2Mask = 0xA1;
@@ -46,8 +45,8 @@ void wait_1ms() {
 // Bounded like the presence test's loop, so a receiver that goes bad mid-search
 // cannot hang it.
 void empty_receiver(uint16_t base) {
-  for (int reads = 0; reads < 10000 && (ports::in8(base + kLsr) & kLsrDataReady); ++reads)
-    ports::in8(base + kData);
+  for (int reads = 0; reads < 10000 && (ports::in8(base + UART_LSR) & UART_LSR_DR); ++reads)
+    ports::in8(base + UART_RBR);
 }
 
 }  // namespace
@@ -66,34 +65,34 @@ void build_port_list() {
 }
 
 bool uart_present(uint16_t base) {
-  uint8_t lsr = ports::in8(base + kLsr);
-  uint8_t lcr = ports::in8(base + kLcr);
-  ports::in8(base + kMsr);
-  ports::in8(base + kMcr);
-  ports::in8(base + kIer);
-  ports::out8(base + kLcr, lcr | kLcrDlab);
-  uint8_t dll = ports::in8(base + kData);
-  ports::in8(base + kIer);  // the latch's high byte, which the test leaves alone
+  uint8_t lsr = ports::in8(base + UART_LSR);
+  uint8_t lcr = ports::in8(base + UART_LCR);
+  ports::in8(base + UART_MSR);
+  ports::in8(base + UART_MCR);
+  ports::in8(base + UART_IER);
+  ports::out8(base + UART_LCR, lcr | UART_LCR_DLAB);
+  uint8_t dll = ports::in8(base + UART_DLL);
+  ports::in8(base + UART_DLM);  // the latch's high byte, which the test leaves alone
   for (int v = 0; v <= 254; ++v) {
-    ports::out8(base + kData, uint8_t(v));
-    if (ports::in8(base + kData) != v) {
-      ports::out8(base + kData, dll);
-      ports::out8(base + kLcr, lcr);
+    ports::out8(base + UART_DLL, uint8_t(v));
+    if (ports::in8(base + UART_DLL) != v) {
+      ports::out8(base + UART_DLL, dll);
+      ports::out8(base + UART_LCR, lcr);
       return false;
     }
   }
-  ports::out8(base + kData, dll);
-  ports::out8(base + kLcr, lcr & ~kLcrDlab);
+  ports::out8(base + UART_DLL, dll);
+  ports::out8(base + UART_LCR, lcr & ~UART_LCR_DLAB);
   // A receiver that never runs dry is a faulty port, not one to offer.
-  for (int reads = 0; lsr & kLsrDataReady; ++reads) {
+  for (int reads = 0; lsr & UART_LSR_DR; ++reads) {
     if (reads == 10000) {
-      ports::out8(base + kLcr, lcr);
+      ports::out8(base + UART_LCR, lcr);
       return false;
     }
-    ports::in8(base + kData);
-    lsr = ports::in8(base + kLsr);
+    ports::in8(base + UART_RBR);
+    lsr = ports::in8(base + UART_LSR);
   }
-  ports::out8(base + kLcr, lcr);
+  ports::out8(base + UART_LCR, lcr);
   return true;
 }
 
@@ -103,7 +102,7 @@ bool interrupt_test(uint16_t base, int line) {
   uint16_t mask_port = line < 8 ? kPic1Mask : kPic2Mask;
 
   empty_receiver(base);
-  ports::in8(base + kIir);
+  ports::in8(base + UART_IIR);
   send_eoi();
 
   st.irq_count = 0;
@@ -114,7 +113,7 @@ bool interrupt_test(uint16_t base, int line) {
   pc::interrupts::set_vector(vector, pc::Vector([](pc::Registers&) {
     SetupState& s = state();
     s.irq_count = uint16_t(s.irq_count + 1);
-    ports::in8(s.irq_base + kIir);
+    ports::in8(s.irq_base + UART_IIR);
     send_eoi();
   }));
   ports::out8(mask_port, uint8_t(~((1u << (line % 8)) | 1u)));
@@ -122,7 +121,7 @@ bool interrupt_test(uint16_t base, int line) {
 
   st.irq_count = 0;
   for (int i = 0; i < 5; ++i) {
-    ports::out8(base + kData, 0x00);
+    ports::out8(base + UART_THR, 0x00);
     wait_1ms();
     empty_receiver(base);
   }
@@ -146,16 +145,16 @@ void search_hardware() {
 
   for (uint16_t base : st.probe_addresses) {
     if (!uart_present(base)) continue;
-    uint8_t lcr = ports::in8(base + kLcr), mcr = ports::in8(base + kMcr),
-            ier = ports::in8(base + kIer);
-    ports::out8(base + kLcr, lcr | kLcrDlab);
-    uint8_t dll = ports::in8(base + kData), dlm = ports::in8(base + kIer);
-    ports::out8(base + kIer, 0);
-    ports::out8(base + kData, 4);  // 28800 bit/s
-    ports::out8(base + kLcr, 0x03);
-    ports::out8(base + kIer, 0x02);
-    ports::out8(base + kFcr, 0x01);
-    ports::out8(base + kMcr, 0x0B);
+    uint8_t lcr = ports::in8(base + UART_LCR), mcr = ports::in8(base + UART_MCR),
+            ier = ports::in8(base + UART_IER);
+    ports::out8(base + UART_LCR, lcr | UART_LCR_DLAB);
+    uint8_t dll = ports::in8(base + UART_DLL), dlm = ports::in8(base + UART_DLM);
+    ports::out8(base + UART_DLM, 0);
+    ports::out8(base + UART_DLL, 4);  // 28800 bit/s
+    ports::out8(base + UART_LCR, UART_LCR_WLEN8);
+    ports::out8(base + UART_IER, UART_IER_THRI);
+    ports::out8(base + UART_FCR, UART_FCR_ENABLE);
+    ports::out8(base + UART_MCR, UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2);
 
     for (int line = 15; line >= 2; --line) {
       if (line == 8 || line == 13) continue;
@@ -163,12 +162,12 @@ void search_hardware() {
         st.port_list.entries[st.port_list.count++] = {base, irq_vector(line)};
     }
 
-    ports::out8(base + kMcr, mcr);
-    ports::out8(base + kIer, ier);
-    ports::out8(base + kLcr, lcr | kLcrDlab);
-    ports::out8(base + kData, dll);
-    ports::out8(base + kIer, dlm);
-    ports::out8(base + kLcr, lcr);
+    ports::out8(base + UART_MCR, mcr);
+    ports::out8(base + UART_IER, ier);
+    ports::out8(base + UART_LCR, lcr | UART_LCR_DLAB);
+    ports::out8(base + UART_DLL, dll);
+    ports::out8(base + UART_DLM, dlm);
+    ports::out8(base + UART_LCR, lcr);
   }
 
   ports::out8(kPic1Mask, mask1);

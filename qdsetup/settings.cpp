@@ -82,10 +82,6 @@ std::array<uint8_t, kTrailerSize> encode_trailer(const ProgramSettingsTrailer& t
   return bytes;
 }
 
-uint8_t irq_vector(int line) {
-  return uint8_t(line < 8 ? 0x08 + line : 0x70 + (line - 8));
-}
-
 std::string interrupt_name(uint8_t vector) {
   char text[16];
   if (vector >= 0x08 && vector <= 0x0F)

@@ -79,8 +79,6 @@ void set_field_text(std::array<char, N>& field, const std::string& text) {
   field[n] = 0;
 }
 
-// Vector of IRQ line 0-15.
-uint8_t irq_vector(int line);
 // "IRQ%d" for the IRQ vectors, else "0x" and two hexadecimal digits.
 std::string interrupt_name(uint8_t vector);
 // Four upper-case hexadecimal digits.

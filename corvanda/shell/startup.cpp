@@ -28,13 +28,6 @@ namespace {
 
 ProgramState g_program;
 
-bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
-void WaitForTickChange() {
-  uint16_t start = bios::peek16(bios::kTimerTicks);
-  while (bios::peek16(bios::kTimerTicks) == start) pc::clock::wait_ms(1);
-}
-
 // Argument 1: the element after the argument cursor.
 const std::string* ArgumentOne() {
   size_t at = g_program.argument_cursor + 1;
@@ -72,15 +65,7 @@ void ProcessCommandLine(tk::Window app) {
 ProgramState& Program() { return g_program; }
 const std::string& ProgramPath() { return g_program.program_path; }
 
-void SoundBeep() {
-  WaitForTickChange();
-  ports::out8(0x43, 0xB6);  // PIT channel 2, square wave
-  ports::out8(0x42, 0x9C);  // divisor 2E9Ch: about 100 Hz
-  ports::out8(0x42, 0x2E);
-  ports::out8(0x61, uint8_t(ports::in8(0x61) | 0x03));  // speaker on
-  WaitForTickChange();
-  ports::out8(0x61, uint8_t(ports::in8(0x61) & ~0x03));
-}
+void SoundBeep() { bios::beep(); }
 
 int ProgramEntry(const dos::ProgramArgs& args) {
   if (const std::string& why = pc::no_terminal(); !why.empty()) {
@@ -94,7 +79,7 @@ int ProgramEntry(const dos::ProgramArgs& args) {
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments, const std::string& program_path) {
-  if (!IsTextMode(bios::video_mode() & 0x7F)) {
+  if (!bios::is_text_mode()) {
     SoundBeep();
     return kExitGraphicsScreen;
   }

@@ -17,6 +17,8 @@ TEST(CorvandaStartup, GraphicsScreenBeepsAndEndsWithStatus1) {
   Result r = d.run("Alt+F4", {}, m);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.beeps(), 1);
+  // The run's last screen is logged at its end: the one it started with, untouched.
+  ASSERT_FALSE(r.screens.empty()) << r.log;
   for (const Screen& s : r.screens) {
     EXPECT_EQ(s.rows[0].substr(0, 12), "C:\\>corvanda");
     for (size_t row = 1; row < s.rows.size(); ++row)
@@ -33,6 +35,10 @@ TEST(CorvandaStartup, TextModesRunTheMenu) {
     Result r = d.run("Alt+F4", {}, m);
     EXPECT_EQ(r.status, 0) << mode << r.err;
     EXPECT_EQ(r.beeps(), 0) << mode;
+    // The menu drew before Alt+F4 ended it.
+    const Screen* menu = r.first_with("Duduvu Revide Vodi");
+    ASSERT_NE(menu, nullptr) << mode << "\n" << r.log;
+    EXPECT_GE(menu->find("Vuviverov"), 0) << mode;
   }
 }
 

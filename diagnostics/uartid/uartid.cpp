@@ -6,15 +6,15 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/uart_regs.h"
 
 namespace uartid {
 
 namespace {
 
-constexpr uint16_t kRbr = 0, kIir = 2, kFcr = 2, kLsr = 5, kScratch = 7;
+using namespace pc;  // the UART's register names
 constexpr uint8_t kIirFifoBit6 = 0x40, kIirFifoBit7 = 0x80;
-constexpr uint8_t kFifoOn = 0x01, kFifoOff = 0x00;
-constexpr uint8_t kDataReady = 0x01;
+constexpr uint8_t kFifoOff = 0x00;
 constexpr int kDrainReads = 16;
 
 // One message with the port in lower-case hexadecimal in place of its "%0x".
@@ -27,34 +27,34 @@ void say(const char* format, uint16_t base) {
 }  // namespace
 
 int identify_uart(uint16_t base) {
-  uint8_t kept = ports::in8(base + kScratch);
-  ports::out8(base + kScratch, 0x55);
-  if (ports::in8(base + kScratch) != 0x55) {
+  uint8_t kept = ports::in8(base + UART_SCR);
+  ports::out8(base + UART_SCR, 0x55);
+  if (ports::in8(base + UART_SCR) != 0x55) {
     say("Uart at port 0x%0x is a 8250.\n", base);
     return k8250;
   }
-  ports::out8(base + kScratch, 0xAA);
-  if (ports::in8(base + kScratch) != 0xAA) {
+  ports::out8(base + UART_SCR, 0xAA);
+  if (ports::in8(base + UART_SCR) != 0xAA) {
     say("UART at port 0x%0x is a 8250.\n", base);
     return k8250;
   }
-  ports::out8(base + kScratch, kept);
+  ports::out8(base + UART_SCR, kept);
 
-  ports::out8(base + kFcr, kFifoOff);
-  if ((ports::in8(base + kIir) & kIirFifoBit6) || (ports::in8(base + kIir) & kIirFifoBit7)) {
+  ports::out8(base + UART_FCR, kFifoOff);
+  if ((ports::in8(base + UART_IIR) & kIirFifoBit6) || (ports::in8(base + UART_IIR) & kIirFifoBit7)) {
     say("Unknown UART at port 0x%0x.\n", base);
     dos::write_stdout("(Bits 6 and 7 of the IIR are not ZERO with the FIFO disabled.\n");
     return kUnknown;
   }
 
-  ports::out8(base + kFcr, kFifoOn);
+  ports::out8(base + UART_FCR, UART_FCR_ENABLE);
   // Either FIFO status bit means a FIFO: a genuine NS16550 shows bit 7 alone, some
   // parts bit 6 alone; only the 16550A shows both.
-  if ((ports::in8(base + kIir) & (kIirFifoBit6 | kIirFifoBit7)) == 0) {
+  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) == 0) {
     say("UART at port 0x%0x is a 16450.\n", base);
     return k16450;
   }
-  if ((ports::in8(base + kIir) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
+  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
     say("UART at port 0x%0x is a 16550.\n", base);
     dos::write_stdout("(NOT a 16550A, do not use the FIFO function, it's BROKEN!)\n");
     return k16550;
@@ -64,15 +64,15 @@ int identify_uart(uint16_t base) {
 }
 
 void check_fifo(uint16_t base) {
-  ports::out8(base + kFcr, kFifoOn);
-  if ((ports::in8(base + kIir) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
+  ports::out8(base + UART_FCR, UART_FCR_ENABLE);
+  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
     say("Port 0x%0x does not appear to be an 16550 UART.\n", base);
     return;
   }
-  ports::out8(base + kFcr, kFifoOff);
+  ports::out8(base + UART_FCR, kFifoOff);
   int reads = 0;
-  while (reads < kDrainReads && (ports::in8(base + kLsr) & kDataReady)) {
-    ports::in8(base + kRbr);
+  while (reads < kDrainReads && (ports::in8(base + UART_LSR) & UART_LSR_DR)) {
+    ports::in8(base + UART_RBR);
     ++reads;
   }
   if (reads == kDrainReads) say("Unable to clear FIFO on UART at port 0x%0x after 16 reads!\n", base);

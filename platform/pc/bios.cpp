@@ -262,15 +262,19 @@ void present() {
 }
 
 void beep() {
-  // Channel 2 square wave at about 100 Hz, speaker on for one timer tick.
-  uint16_t count = uint16_t(1193182 / 100);
+  // From one timer tick to the next: channel 2 as a square wave at divisor 2E9Ch
+  // (about 100 Hz), the speaker's gate and data on meanwhile.
+  auto wait_for_tick = [] {
+    uint16_t start = peek16(kTimerTicks);
+    while (peek16(kTimerTicks) == start) pc::clock::wait_ms(1);
+  };
+  wait_for_tick();
   ports::out8(0x43, 0xB6);
-  ports::out8(0x42, uint8_t(count));
-  ports::out8(0x42, uint8_t(count >> 8));
-  uint8_t old = ports::in8(0x61);
-  ports::out8(0x61, uint8_t(old | 0x03));
-  pc::clock::wait_us(54925);
-  ports::out8(0x61, uint8_t(old & ~0x03));
+  ports::out8(0x42, 0x9C);
+  ports::out8(0x42, 0x2E);
+  ports::out8(0x61, uint8_t(ports::in8(0x61) | 0x03));
+  wait_for_tick();
+  ports::out8(0x61, uint8_t(ports::in8(0x61) & ~0x03));
 }
 
 }  // namespace bios

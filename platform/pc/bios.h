@@ -53,7 +53,7 @@ uint8_t shift_flags();                // INT 16h 12h, low byte
 // when the time ran out.
 std::optional<uint16_t> wait_key(uint64_t limit_ms);
 
-// The speaker beep: PIT channel 2 at about 100 Hz for one timer tick.
+// The speaker beep: PIT channel 2 at about 100 Hz from one timer tick to the next.
 void beep();
 
 }  // namespace bios

@@ -20,6 +20,10 @@ inline constexpr uint8_t PIC_OCW3_READ_ISR = 0x0B;
 inline constexpr uint8_t PIC_EOI = 0x20;        // OCW2 non-specific end of interrupt
 inline constexpr uint8_t PIC_SPECIFIC_EOI = 0x60;  // OCW2 specific EOI, ORed with the level
 
+// The vector a PC's IRQ line raises, as the BIOS programs the controllers: 08h-0Fh for
+// the master's lines 0-7, 70h-77h for the slave's 8-15.
+constexpr uint8_t irq_vector(int line) { return uint8_t(line < 8 ? 0x08 + line : 0x70 + (line - 8)); }
+
 struct Pic8259 {
   uint8_t last_irr = 0;   // input levels seen last (hidden state for edge detection)
   uint8_t irr = 0;        // interrupt request register

@@ -5,20 +5,17 @@
 #include <vector>
 
 #include "platform/pc/interrupts.h"
+#include "platform/pc/pic.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/uart_regs.h"
 
 namespace xcomms {
 
 namespace {
 
-// UART registers and bits the driver uses.
-constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
-constexpr uint8_t kIerAll = 0x0F;  // received data, THRE, line status, modem status
-constexpr uint8_t kLcr8N1 = 0x03;
-constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kMsrCtsDsr = 0x30;
-constexpr uint8_t kIirNone = 0x01;
+using namespace pc;  // the UART's register names
+constexpr uint8_t kIerAll = UART_IER_RDI | UART_IER_THRI | UART_IER_RLSI | UART_IER_MSI;
+constexpr uint8_t kMsrCtsDsr = UART_MSR_CTS | UART_MSR_DSR;
 // Bounds on the handler's loops, so a port that answers nonsense cannot hold it.
 constexpr int kMaxIdentifications = 16;
 constexpr int kMaxReads = 16;
@@ -61,7 +58,6 @@ Kit& kit() {
   return record;
 }
 
-uint8_t vector_of(int line) { return uint8_t(line < 8 ? 0x08 + line : 0x70 + line - 8); }
 uint16_t mask_port(int line) { return line < 8 ? kMasterMask : kSlaveMask; }
 uint8_t mask_bit(int line) { return uint8_t(1 << (line & 7)); }
 
@@ -71,38 +67,38 @@ KitPort* described(int port) {
 }
 
 bool clear_to_send(const KitPort& p) {
-  return !p.flow_control || (ports::in8(p.address + kMsr) & kMsrCtsDsr) == kMsrCtsDsr;
+  return !p.flow_control || (ports::in8(p.address + UART_MSR) & kMsrCtsDsr) == kMsrCtsDsr;
 }
 
 // Puts the next character into the UART when it has room and the modem allows.
 void send_next(KitPort& p) {
   if (!p.linked || p.in_flight || p.send.empty() || !clear_to_send(p)) return;
-  ports::out8(p.address + kData, p.send.front());
+  ports::out8(p.address + UART_THR, p.send.front());
   p.send.pop_front();
   p.in_flight = true;
 }
 
 void service_port(KitPort& p) {
   for (int i = 0; i < kMaxIdentifications; ++i) {
-    uint8_t iir = ports::in8(p.address + kIir);
-    if (iir & kIirNone) return;
-    switch (iir & 0x0E) {
-      case 0x06:  // line status
-        ports::in8(p.address + kLsr);
+    uint8_t iir = ports::in8(p.address + UART_IIR);
+    if (iir & UART_IIR_NO_INT) return;
+    switch (iir & UART_IIR_ID & ~UART_IIR_NO_INT) {
+      case UART_IIR_RLSI:
+        ports::in8(p.address + UART_LSR);
         break;
-      case 0x04:  // received data
-      case 0x0C:  // character timeout
-        for (int n = 0; n < kMaxReads && (ports::in8(p.address + kLsr) & kLsrDataReady); ++n) {
-          uint8_t byte = ports::in8(p.address + kData);
+      case UART_IIR_RDI:
+      case UART_IIR_CTI:
+        for (int n = 0; n < kMaxReads && (ports::in8(p.address + UART_LSR) & UART_LSR_DR); ++n) {
+          uint8_t byte = ports::in8(p.address + UART_RBR);
           if (p.receive.size() < kReceiveKept) p.receive.push_back(byte);
         }
         break;
-      case 0x02:  // transmitter empty: the character in flight has gone
+      case UART_IIR_THRI:  // the character in flight has gone
         p.in_flight = false;
         send_next(p);
         break;
       default:  // modem status: CTS or DSR may have come up
-        ports::in8(p.address + kMsr);
+        ports::in8(p.address + UART_MSR);
         send_next(p);
         break;
     }
@@ -126,8 +122,8 @@ void hook_line(int line) {
   if (find_hook(line)) return;
   Hook h;
   h.line = line;
-  h.old_vector = pc::interrupts::get_vector(vector_of(line));
-  pc::interrupts::set_vector(vector_of(line), pc::Vector([line](pc::Registers&) {
+  h.old_vector = pc::interrupts::get_vector(irq_vector(line));
+  pc::interrupts::set_vector(irq_vector(line), pc::Vector([line](pc::Registers&) {
                                handle_line(line);
                              }));
   uint8_t mask = ports::in8(mask_port(line));
@@ -153,7 +149,7 @@ void unhook_line(int line) {
     if (it->line != line) continue;
     restore_mask(mask_port(line), mask_bit(line), it->was_masked);
     if (line >= 8) restore_mask(kMasterMask, mask_bit(2), it->cascade_was_masked);
-    pc::interrupts::set_vector(vector_of(line), it->old_vector);
+    pc::interrupts::set_vector(irq_vector(line), it->old_vector);
     hooks.erase(it);
     return;
   }
@@ -197,29 +193,29 @@ int xc_link(int port, int flow_control) {
   if (p->linked) return 0;
   hook_line(p->line);
   uint16_t a = p->address;
-  ports::out8(a + kIer, 0);
-  ports::out8(a + kLcr, kLcr8N1);
+  ports::out8(a + UART_IER, 0);
+  ports::out8(a + UART_LCR, UART_LCR_WLEN8);
   // Whatever the port held before is stale: one read of each status clears it.
-  ports::in8(a + kLsr);
-  ports::in8(a + kMsr);
-  for (int n = 0; n < kMaxReads && (ports::in8(a + kLsr) & kLsrDataReady); ++n)
-    ports::in8(a + kData);
-  ports::in8(a + kIir);
+  ports::in8(a + UART_LSR);
+  ports::in8(a + UART_MSR);
+  for (int n = 0; n < kMaxReads && (ports::in8(a + UART_LSR) & UART_LSR_DR); ++n)
+    ports::in8(a + UART_RBR);
+  ports::in8(a + UART_IIR);
   p->flow_control = flow_control != 0;
   p->send.clear();
   p->in_flight = false;
   p->linked = true;
-  uint8_t mcr = ports::in8(a + kMcr);
-  ports::out8(a + kMcr, uint8_t((mcr & kMcrDtr) | kMcrRts | kMcrOut2));
-  ports::out8(a + kIer, kIerAll);
+  uint8_t mcr = ports::in8(a + UART_MCR);
+  ports::out8(a + UART_MCR, uint8_t((mcr & UART_MCR_DTR) | UART_MCR_RTS | UART_MCR_OUT2));
+  ports::out8(a + UART_IER, kIerAll);
   return 0;
 }
 
 int xc_dtr(int port, int on) {
   KitPort* p = described(port);
   if (!p) return -1;
-  uint8_t mcr = ports::in8(p->address + kMcr);
-  ports::out8(p->address + kMcr, uint8_t(on ? (mcr | kMcrDtr) : (mcr & ~kMcrDtr)));
+  uint8_t mcr = ports::in8(p->address + UART_MCR);
+  ports::out8(p->address + UART_MCR, uint8_t(on ? (mcr | UART_MCR_DTR) : (mcr & ~UART_MCR_DTR)));
   return 0;
 }
 
@@ -245,9 +241,9 @@ int xc_unlk(int port) {
   KitPort* p = described(port);
   if (!p) return -1;
   if (!p->linked) return 0;
-  ports::out8(p->address + kIer, 0);
-  uint8_t mcr = ports::in8(p->address + kMcr);
-  ports::out8(p->address + kMcr, uint8_t(mcr & ~kMcrOut2));
+  ports::out8(p->address + UART_IER, 0);
+  uint8_t mcr = ports::in8(p->address + UART_MCR);
+  ports::out8(p->address + UART_MCR, uint8_t(mcr & ~UART_MCR_OUT2));
   p->linked = false;
   p->send.clear();
   p->in_flight = false;
