@@ -1,8 +1,14 @@
 // Transfer requests and the programs they start, on the real binary: a stand-in
 // transfer program that records its arguments and the transfer file, the real stand-ins
 // from tools/, and the resident-mode rules in-process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "corvanda/remote/child_programs.h"
@@ -198,6 +204,93 @@ TEST_F(Transfers, RealStandInCopiesMovesAndErases) {
   r = run("Alt+V e \"X.TXT\" Enter Alt+G");
   EXPECT_FALSE(d.exists("WORK/X.TXT")) << r.out << r.err;
   EXPECT_TRUE(d.exists("WORK/A.TXT"));
+}
+
+// The machine's COM1 on one end of a pseudo-terminal, and the far side's sz or rz,
+// started by socat in `far_dir`, on the other. The far side talks over a socket pair,
+// as a terminal program's ZMODEM does over its pipes.
+class SerialPeer {
+ public:
+  SerialPeer(const std::string& dir, const std::string& far_dir, const std::string& command)
+      : line_(dir + "/com1") {
+    int err[2];
+    if (::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(err[1], 2);
+      ::close(err[0]);
+      std::string far = "SYSTEM:cd " + far_dir + " && exec " + command + " 2>/dev/null";
+      ::execlp("socat", "socat", "-d", "-d", ("pty,raw,echo=0,link=" + line_).c_str(),
+               far.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(err[1]);
+    // socat says when the pty is made and it carries data.
+    FILE* log = ::fdopen(err[0], "r");
+    char text[512];
+    while (log && std::fgets(text, sizeof text, log))
+      if (std::strstr(text, "starting data transfer loop")) {
+        ready_ = true;
+        break;
+      }
+    if (log) std::fclose(log);
+  }
+  ~SerialPeer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+  const std::string& line() const { return line_; }
+
+ private:
+  std::string line_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+bool have(const char* program) {
+  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+    if (::access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Every byte value, ZMODEM's own control characters among them.
+std::string all_bytes() {
+  std::string bytes;
+  for (int round = 0; round < 64; ++round)
+    for (int b = 0; b < 256; ++b) bytes += char((b * 7 + round) & 0xFF);
+  return bytes;
+}
+
+TEST_F(Transfers, SendAndReceiveByZmodemOverAPseudoTerminalPair) {
+  if (!have("socat") || !have("sz") || !have("rz")) GTEST_SKIP() << "socat and lrzsz are needed";
+  fs::copy_file(qtest::built_program("zezuda"), d.host("WORK/ZEZUDA.EXE"));
+  const std::string bytes = all_bytes();
+  d.write("WORK/DATA.BIN", bytes);
+  d.mkdir("FAR");
+  const std::string far = d.host("FAR");
+  {
+    SerialPeer peer(d.dir, far, "rz -b");
+    ASSERT_TRUE(peer.ready());
+    Machine m;
+    m.devices = "COM1 = " + peer.line() + "\n";
+    Result r = run("Alt+V s \"DATA.BIN\" Enter Alt+G", m);
+    // The receiver has written the file whole once the sender is done.
+    EXPECT_EQ(d.read("FAR/DATA.BIN"), bytes) << r.out << r.err;
+    EXPECT_NE(r.out.find("Done."), std::string::npos);
+  }
+  {
+    d.write("FAR/BACK.BIN", bytes.substr(1000));
+    SerialPeer peer(d.dir, far, "sz -b BACK.BIN");
+    ASSERT_TRUE(peer.ready());
+    Machine m;
+    m.devices = "COM1 = " + peer.line() + "\n";
+    Result r = run("Alt+V g", m);
+    EXPECT_EQ(d.read("WORK/BACK.BIN"), bytes.substr(1000)) << r.out << r.err;
+    EXPECT_NE(r.out.find("Done."), std::string::npos);
+  }
 }
 
 // Resident mode, in-process: the numbered names and the queue in VODIVID.BAT.

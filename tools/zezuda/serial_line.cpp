@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,8 @@ int open_device(const std::string& path, std::string& why) {
   }
   // Opened without waiting for carrier; the transfer itself blocks as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // What an earlier session left on the line must not be read as this one's answer.
+  ::tcflush(fd, TCIFLUSH);
   return fd;
 }
 
