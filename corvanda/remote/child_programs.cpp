@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "corvanda/remote/file_dialog.h"
-#include "corvanda/remote/message_box.h"
 #include "corvanda/remote/resident.h"
 #include "corvanda/remote/transfer_file.h"
 #include "corvanda/remote/transfer_request.h"
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
+#include "corvanda/shell/message_box.h"
 #include "corvanda/shell/options.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"

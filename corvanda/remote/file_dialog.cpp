@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "corvanda/remote/file_names.h"
-#include "corvanda/remote/message_box.h"
 #include "corvanda/remote/transfer_file.h"
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
+#include "corvanda/shell/message_box.h"
 #include "platform/dos/dos.h"
 #include "platform/toolkit/files.h"
 

@@ -9,7 +9,6 @@
 
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
-#include "corvanda/shell/handover.h"
 #include "corvanda/shell/help_window.h"
 #include "corvanda/shell/menus.h"
 #include "corvanda/shell/options.h"

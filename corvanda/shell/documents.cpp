@@ -7,12 +7,12 @@
 
 #include "corvanda/remote/file_dialog.h"
 #include "corvanda/remote/file_names.h"
-#include "corvanda/remote/message_box.h"
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/documents_text.h"
 #include "corvanda/shell/help_window.h"
 #include "corvanda/shell/menus.h"
+#include "corvanda/shell/message_box.h"
 #include "corvanda/shell/window_menu.h"
 #include "platform/dos/dos.h"
 #include "platform/toolkit/editbox.h"

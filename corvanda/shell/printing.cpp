@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "corvanda/remote/message_box.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
 #include "corvanda/shell/documents.h"
+#include "corvanda/shell/message_box.h"
 #include "corvanda/shell/options.h"
 #include "corvanda/shell/printing.h"
 #include "platform/dos/dos.h"

@@ -2,15 +2,15 @@
 
 #include <cctype>
 
-#include "corvanda/remote/message_box.h"
 #include "corvanda/remote/resident.h"
 #include "corvanda/remote/transfer_file.h"
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
-#include "corvanda/shell/help_window.h"
 #include "corvanda/shell/documents.h"
+#include "corvanda/shell/help_window.h"
 #include "corvanda/shell/menus.h"
+#include "corvanda/shell/message_box.h"
 #include "corvanda/shell/options.h"
 #include "platform/base/strings.h"
 #include "platform/dos/dos.h"

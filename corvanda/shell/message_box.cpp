@@ -1,4 +1,4 @@
-#include "corvanda/remote/message_box.h"
+#include "corvanda/shell/message_box.h"
 
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
