@@ -185,6 +185,20 @@ TEST(CorvandaDosShell, RunsTheInterpreterAndComesBack) {
   EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
 }
 
+TEST(CorvandaDosShell, StartsTheUsersShellFromNoDriveInTheCurrentDirectory) {
+  Drive d;
+  d.mkdir("DOCS");
+  const std::string shell = d.beside("user shell");
+  qtest::write_file(shell, "#!/bin/sh\npwd > \"$0.where\"\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  Machine m;
+  m.comspec = shell;
+  Result r = d.run("Alt+F s", {}, m, "DOCS");
+  EXPECT_NE(r.out.find("Enter EXIT to return to Corvanda."), std::string::npos) << r.out;
+  EXPECT_EQ(qtest::read_file(shell + ".where"), d.host("DOCS") + "\n") << r.err;
+  EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
+}
+
 TEST(CorvandaFileDialog, OkFollowsNavigationAndTheDirectoryComesBack) {
   struct Case {
     std::string keys;

@@ -187,7 +187,8 @@ Error find_next(FindData& data);
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // --- Environment ---------------------------------------------------------------------
-// PATH, COMSPEC and TEMP in DOS form (COMSPEC defaults to the user's shell).
+// PATH, COMSPEC and TEMP in DOS form (COMSPEC defaults to the user's shell; when that
+// lies on no drive it is C:\COMMAND.COM, which exec runs as the user's shell).
 std::optional<std::string> getenv(std::string_view name);
 
 // --- Programs --------------------------------------------------------------------------

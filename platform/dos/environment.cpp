@@ -19,7 +19,14 @@ std::string host_shell() {
 std::optional<std::string> getenv(std::string_view name) {
   using namespace detail;
   std::string key = upper(name);
-  if (key == "COMSPEC") return dos_path_of_host(host_shell());
+  if (key == "COMSPEC") {
+    if (auto on_drive = dos_path_of_host(host_shell())) return on_drive;
+    // The user's shell lies on no drive: the name DOS gives its interpreter, on the
+    // boot drive, which program execution runs as the host shell.
+    std::vector<int> mapped = drives();
+    int boot = drive_exists(2) || mapped.empty() ? 2 : mapped.front();
+    return std::string(1, char('A' + boot)) + ":\\COMMAND.COM";
+  }
   const char* v = ::getenv(std::string(name).c_str());
   if (!v) v = ::getenv(key.c_str());
   if (!v) return std::nullopt;

@@ -105,6 +105,11 @@ TEST_F(ExecTest, ComspecNamesTheInterpreter) {
   // With "/C" the line runs through /bin/sh; without it, the user's shell itself.
   EXPECT_EQ(run(*comspec, "/C C:\\BIN\\RET3"), 3);
   EXPECT_EQ(run(*comspec, ""), 9);
+  // A shell on no drive goes by the interpreter's DOS name, and that name starts it.
+  ::setenv("SHELL", "/bin/false", 1);
+  comspec = dos::getenv("COMSPEC");
+  ASSERT_EQ(comspec, "C:\\COMMAND.COM");
+  EXPECT_EQ(run(*comspec, ""), 1);
 }
 
 TEST_F(ExecTest, BatchFiles) {
