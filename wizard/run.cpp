@@ -35,19 +35,31 @@ Text SearchPath(std::string_view given) {
   return Text();
 }
 
+Text QuotedPath(const Text& path) {
+  return runtime::contains(path, " ") ? Text("\"") + path + "\"" : path;
+}
+
 void PrepareRunCommand() {
   std::string_view command = g_state.run_command.view();
-  Text word = trim(command.substr(0, command.find(' ')));
+  const Text given = trim(command.substr(0, command.find(' ')));
+  Text word = given;
   if (!runtime::contains(word, ".")) {
     if (file_exists(word + ".EXE")) word = word + ".EXE";
     else if (file_exists(word + ".BAT")) word = word + ".BAT";
   }
   if (file_exists(word)) {
-    if (is_relative(word)) g_state.run_command = g_state.start_dir + g_state.run_command;
+    if (!is_relative(word)) return;
+    if (!runtime::contains(g_state.start_dir, " ")) {
+      g_state.run_command = g_state.start_dir + g_state.run_command;
+    } else {
+      size_t blank = command.find(' ');
+      g_state.run_command =
+          QuotedPath(g_state.start_dir + given) + (blank == std::string_view::npos ? "" : command.substr(blank));
+    }
     return;
   }
   Text found = SearchPath(g_state.run_command);
-  if (file_exists(found)) g_state.run_command = found;
+  if (file_exists(found)) g_state.run_command = QuotedPath(found);
 }
 
 }  // namespace wizard

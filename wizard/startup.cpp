@@ -130,7 +130,7 @@ void point_command_at_script(const Text& written_upper) {
   size_t p = upper(g_state.run_command).view().find(written_upper.view());
   if (p == std::string_view::npos) return;
   std::string_view command = g_state.run_command.view();
-  g_state.run_command = Text(command.substr(0, p)) + g_state.script_file +
+  g_state.run_command = Text(command.substr(0, p)) + QuotedPath(g_state.script_file) +
                         command.substr(p + written_upper.size());
 }
 

@@ -51,6 +51,9 @@ void PrepareRunCommand();
 void restore_script();
 // A full name for `name` along the runner's own directory and PATH; empty when none.
 Text SearchPath(std::string_view name);
+// DOS names never held blanks, host names often do: a path the runner writes into the
+// command line is put in double quotes when it holds a blank, so it stays one word.
+Text QuotedPath(const Text& path);
 
 // The runner's own directory, ending in a backslash.
 Text own_directory();

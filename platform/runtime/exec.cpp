@@ -142,6 +142,11 @@ uint16_t RunCommand(std::string_view command_line, bool swap) {
     size_t end = command_line.find_first_of(" \t");
     std::string_view word = command_line.substr(0, end);
     std::string_view rest = end == std::string_view::npos ? "" : command_line.substr(end);
+    // A program path in double quotes keeps its blanks (host directories have them).
+    if (size_t close = command_line.find('"', 1); command_line.starts_with('"') && close != std::string_view::npos) {
+      word = command_line.substr(1, close - 1);
+      rest = command_line.substr(close + 1);
+    }
     if (word.find_first_of("\\:.") != std::string_view::npos) {
       if (file_exists(word) && is_program_file(word)) {
         program = word;

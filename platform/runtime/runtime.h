@@ -172,7 +172,8 @@ inline constexpr uint16_t kSwapFailedType = 0x0200;
 
 // Runs a command line: through COMSPEC /C when it redirects or pipes, or when its
 // program is not an existing .COM or .EXE; directly otherwise; in a process group of
-// its own (dos::run_programs_in_own_group). Answers the exit value:
+// its own (dos::run_programs_in_own_group). A program word in double quotes may hold
+// blanks (host directory names do). Answers the exit value:
 // termination type in the high byte (1 when a signal ended the program), return code
 // in the low byte.
 uint16_t RunCommand(std::string_view command_line, bool swap);

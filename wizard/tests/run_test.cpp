@@ -60,6 +60,37 @@ TEST(WizardRun, FindingTheProgram) {
   }
 }
 
+// Host directories have blanks in their names; the paths the runner builds stay whole.
+TEST(WizardRun, BlanksInDirectoryNamesKeepPathsWhole) {
+  struct Case {
+    std::string instructions;  // beyond FILE, RESP and EXCH
+    std::string where;         // where the stand-in lies
+    std::string args;          // what the program got ("@" for the script's host path)
+  };
+  const Case cases[] = {
+      {"RUN COMM.EXE LOGIN.SCR\r\n", "MY DOCS/COMM.EXE", "LOGIN.SCR"},
+      {"RUN COMM.EXE LOGIN.SCR\r\nCHDIR yes\r\n", "MY DOCS/COMM.EXE", "@"},
+      {"RUN COMM.EXE\r\n", "MY TOOLS/COMM.EXE", ""},
+      {"RUN GO.BAT LOGIN.SCR\r\nCHDIR yes\r\n", "MY TOOLS/COMM.EXE", "@"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write("MY DOCS/ZEDI.INI", "[CONTROLLER]\r\n" + c.instructions +
+                                    "FILE LOGIN.SCR\r\nRESP RESP.TXT\r\nEXCH myletter\r\n");
+    d.write("MY DOCS/RESP.TXT", "A.TXT\r\n");
+    d.write("MY DOCS/LOGIN.SCR", "send myletter\r\n");
+    d.write("MY DOCS/GO.BAT", "@ECHO OFF\r\nCOMM.EXE %1\r\n");
+    d.install_stand_in(c.where);
+    Result r = d.run({}, "MY DOCS", {{"PATH", d.host("MY TOOLS") + ":/usr/bin:/bin"}});
+    EXPECT_EQ(r.status, 0) << c.instructions << r.out << r.err;
+    auto runs = d.runs();
+    ASSERT_EQ(runs.size(), 1u) << c.instructions << r.out << r.err;
+    std::string args = c.args == "@" ? d.host("MY DOCS/LOGIN.SCR") : c.args;
+    EXPECT_NE(runs[0].find("args:" + args + "\n"), std::string::npos) << c.instructions << runs[0];
+    if (c.args == "@") EXPECT_NE(runs[0].find("script:\n"), std::string::npos) << runs[0];
+  }
+}
+
 TEST(WizardRun, RedirectionGoesThroughTheInterpreter) {
   Fixture f("COMM.EXE LOGIN.SCR > OUT.TXT");
   f.d.install_stand_in("WORK/COMM.EXE");
