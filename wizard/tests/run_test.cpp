@@ -87,7 +87,9 @@ TEST(WizardRun, BlanksInDirectoryNamesKeepPathsWhole) {
     ASSERT_EQ(runs.size(), 1u) << c.instructions << r.out << r.err;
     std::string args = c.args == "@" ? d.host("MY DOCS/LOGIN.SCR") : c.args;
     EXPECT_NE(runs[0].find("args:" + args + "\n"), std::string::npos) << c.instructions << runs[0];
-    if (c.args == "@") EXPECT_NE(runs[0].find("script:\n"), std::string::npos) << runs[0];
+    if (c.args == "@") {
+      EXPECT_NE(runs[0].find("script:\n"), std::string::npos) << runs[0];
+    }
   }
 }
 
