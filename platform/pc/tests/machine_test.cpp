@@ -1,5 +1,8 @@
 // Building the machine and ending the run.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -77,6 +80,36 @@ TEST_F(MachineTest, ScreenStorageAndKeyboardGivenAtBoot) {
   EXPECT_EQ(video[80], (screen::Cell{'i', 0x1E}));
   EXPECT_TRUE(keyboard_is_script());
   EXPECT_EQ(bios::read_key(), 0x1071);
+}
+
+// A console program's keyboard is raw only while it waits for a key; a hand-over in
+// between (a program it starts) leaves the terminal's line handling on afterwards.
+TEST_F(MachineTest, AHandOverKeepsAConsoleProgramsTerminalCooked) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  auto cooked = [&] {
+    termios t;
+    tcgetattr(slave, &t);
+    return (t.c_lflag & ICANON) != 0;
+  };
+  ASSERT_TRUE(cooked());
+  screen::TerminalInputOptions options;
+  options.in_fd = options.out_fd = slave;
+  options.mouse = options.extended_keys = false;
+  MachineIo io;
+  io.input = screen::make_terminal_source(options);
+  boot(headless(), ProgramKind::Console, std::move(io));
+  ASSERT_EQ(write(master, "k", 1), 1);
+  EXPECT_EQ(bios::read_key(), 0x256B);
+  EXPECT_TRUE(cooked()) << "between waits";
+  {
+    TerminalLease child;
+    EXPECT_TRUE(cooked());
+  }
+  EXPECT_TRUE(cooked()) << "after the hand-over";
+  reset();
+  close(master);
+  close(slave);
 }
 
 // The log's exit line is the status the parent sees: its low byte, as DOS keeps it.
