@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
+#include "platform/testing/tmux_pane.h"
 
 namespace corvanda_test {
 namespace {
@@ -111,6 +112,19 @@ TEST_F(Transfers, TransferProgramFoundOnPathOnly) {
   EXPECT_NE(r.out.find("Program: C:\\BIN\\ZEZUDA.EXE\n"), std::string::npos) << r.out;
   EXPECT_EQ(args("BIN"), tel() + "\n-DC:\\WORK\\\n-SHOW\n");
   EXPECT_EQ(transfer("BIN"), "[ERASE]\r\nC:\\WORK\\X.TXT\r\n");
+}
+
+TEST_F(Transfers, ABlankInADirectoryStaysInsideOneArgument) {
+  recorder_in("BIN");
+  d.write("MY WORK/X.TXT", "x");
+  Machine m;
+  m.path = d.host("BIN") + ":/usr/bin:/bin";
+  Result r = run("Alt+V e \"X.TXT\" Enter Alt+G", m, "MY WORK");
+  EXPECT_NE(r.out.find("Parameters: @C:\\MENU\\TRANSFER.TEL -DC:\\MY WORK\\ -SHOW \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(args("BIN"), tel() + "\n-DC:\\MY WORK\\\n-SHOW\n");
+  EXPECT_EQ(transfer("BIN"), "[ERASE]\r\nC:\\MY WORK\\X.TXT\r\n");
 }
 
 TEST_F(Transfers, CopyDestinationCountsOnlyWhenChosenWithGo) {
@@ -250,6 +264,10 @@ class SerialPeer {
   bool ready_ = false;
 };
 
+bool WaitForFile(const std::string& path) {
+  return qtest::TmuxPane::wait_for([&] { return !qtest::read_file(path).empty(); });
+}
+
 bool have(const char* program) {
   for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
     if (::access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
@@ -291,6 +309,53 @@ TEST_F(Transfers, SendAndReceiveByZmodemOverAPseudoTerminalPair) {
     EXPECT_EQ(d.read("WORK/BACK.BIN"), bytes.substr(1000)) << r.out << r.err;
     EXPECT_NE(r.out.find("Done."), std::string::npos);
   }
+}
+
+// In a real terminal the child gets the terminal as the shell had it, with the menu's
+// lines around its own output, and the menu comes back whole afterwards.
+TEST(TransferInATerminal, TheChildHasTheTerminalAndTheMenuComesBack) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  qtest::TmuxPane pane;
+  Drive d;
+  d.mkdir("WORK");
+  d.write("WORK/A.TXT", "a");
+  const std::string work = d.host("WORK");
+  // Shows the terminal's modes to the test and waits for its word to end.
+  d.write("WORK/ZEZUDA.EXE",
+          "#!/bin/sh\necho child speaking\nstty -a > '" + work + "/child.txt'\n"
+          "while [ ! -f '" + work + "/go' ]; do sleep 0.05; done\n");
+  fs::permissions(d.host("WORK/ZEZUDA.EXE"), fs::perms::owner_all, fs::perm_options::add);
+  qtest::write_file(d.machine_file(), "[machine]\nclock = virtual\ndisplay = terminal\n"
+                                      "[drives]\nC = " + d.root + "\ncurrent = C\n");
+  ASSERT_TRUE(pane.start("cd '" + work + "'\nstty -a > before.txt\nQUENDAL_MACHINE='" +
+                         d.machine_file() + "' LC_ALL=C.UTF-8 COMSPEC=/bin/true '" +
+                         d.host("MENU/CORVANDA") + "'\necho $? > status.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi")) << pane.capture();
+  pane.keys("M-v");
+  ASSERT_TRUE(pane.wait_for_text("Get file(s)")) << pane.capture();
+  pane.keys("g");
+  ASSERT_TRUE(pane.wait_for_text("child speaking")) << pane.capture();
+  std::string shown = pane.capture();
+  EXPECT_NE(shown.find("Program: C:\\WORK\\ZEZUDA.EXE\nParameters: @C:\\MENU\\TRANSFER.TEL -SHOW"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(pane.format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+  ASSERT_TRUE(WaitForFile(work + "/child.txt"));
+  EXPECT_EQ(qtest::read_file(work + "/child.txt"), qtest::read_file(work + "/before.txt"));
+
+  qtest::write_file(work + "/go", "");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.format("#{alternate_on}") == "1"; }));
+  ASSERT_TRUE(pane.wait_for_text("Vuviverov")) << pane.capture();
+  EXPECT_EQ(pane.capture().find("child speaking"), std::string::npos);
+  pane.keys("M-x");
+  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(WaitForFile(work + "/status.txt")) << pane.capture();
+  EXPECT_EQ(qtest::read_file(work + "/status.txt"), "0\n");
+  // Back on the normal screen: the child's part of it, closed by "Done.".
+  shown = pane.capture();
+  EXPECT_NE(shown.find("child speaking\n\nDone."), std::string::npos) << shown;
+  EXPECT_FALSE(d.exists("MENU/TRANSFER.TEL"));  // the end of the session removes it
 }
 
 // Resident mode, in-process: the numbered names and the queue in VODIVID.BAT.
