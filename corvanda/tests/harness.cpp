@@ -43,6 +43,7 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   c.cwd = host(cwd);
   c.env = {{"QUENDAL_MACHINE", machine_file()}, {"HOME", dir}, {"SHELL", "/bin/sh"},
            {"COMSPEC", m.comspec}};
+  for (const auto& [name, value] : m.env) c.env[name] = value;
   if (!m.path.empty()) c.env["PATH"] = m.path;
   c.screen_log = screen_log();
   if (!full_disk) return qtest::run_program(c);

@@ -1,6 +1,7 @@
 // Drives the real corvanda binary headless: a private drive C: with the program copied
 // to C:\MENU, a virtual clock, a key script in and the screen log out.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Machine {
   int full_disk_kb = 0;
   std::string path;     // the host PATH of the run, empty for the test runner's default
   std::string devices;  // lines of a [devices] section, empty for none
+  std::map<std::string, std::string> env;  // further environment of the run
 };
 
 class Drive : public qtest::TempDrive {
