@@ -26,8 +26,10 @@ bool ReadExactly(HelpSource& source, uint8_t* buffer, size_t count) {
 
 void BuildSteps(HelpTree& tree) {
   tree.steps.clear();
+  tree.step_next.clear();
   if (tree.nodes.size() > kMostSteppedNodes) return;
   tree.steps.resize(tree.nodes.size() * 256);
+  tree.step_next.resize(tree.nodes.size() * 256);
   for (size_t node = 0; node < tree.nodes.size(); ++node) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       HelpTree::Step& s = tree.steps[node * 256 + byte];
@@ -36,13 +38,14 @@ void BuildSteps(HelpTree& tree) {
         bool one = (byte >> (7 - bit)) & 1;
         value = tree.nodes[value - 256][one ? 0 : 1];
         if (value < 256) {
+          if (value == '\n' || value == '\r') s.breaks |= uint8_t(1 << s.count);
           s.chars[s.count] = uint8_t(value);
           s.end_bit[s.count] = uint8_t(bit + 1);
           ++s.count;
           value = tree.root;
         }
       }
-      s.next = value;
+      tree.step_next[node * 256 + byte] = uint8_t(value - 256);
     }
   }
 }
@@ -136,8 +139,7 @@ bool HelpReader::DecodeChar(uint8_t& ch) {
         ++step_index_;
         return true;
       }
-      node_ = step_->next;
-      step_ = nullptr;
+      step_ = nullptr;  // node_ already stands after the byte
       bits_used_ = 8;
     }
     if (bits_used_ < 8) {
@@ -154,7 +156,9 @@ bool HelpReader::DecodeChar(uint8_t& ch) {
     if (!NextByte(byte_)) return false;
     bits_used_ = 0;
     if (!bit_walk_ && !tree.steps.empty()) {
-      step_ = &tree.steps[size_t(node_ - 256) * 256 + byte_];
+      size_t at = size_t(node_ - 256) * 256 + byte_;
+      step_ = &tree.steps[at];
+      node_ = uint16_t(256 + tree.step_next[at]);
       step_index_ = 0;
     }
   }
@@ -163,13 +167,45 @@ bool HelpReader::DecodeChar(uint8_t& ch) {
 bool HelpReader::ReadRawLine(std::string& line) {
   line.clear();
   if (tree_) {
-    uint8_t ch;
-    while (line.size() < kHelpLineLimit) {
+    char text[kHelpLineLimit];
+    size_t n = 0;
+    while (n < kHelpLineLimit) {
+      if (step_) {
+        // The common case, kept tight: the characters of the byte's step, then the
+        // next byte's step while the buffer holds one.
+        const HelpTree::Step& s = *step_;
+        if (!(s.breaks >> step_index_) && n + 8 <= kHelpLineLimit) {
+          std::memcpy(text + n, s.chars + step_index_, 8 - step_index_);  // the rest is overwritten
+          n += size_t(s.count - step_index_);
+          if (s.count > step_index_) bits_used_ = s.end_bit[s.count - 1];
+          step_index_ = s.count;
+        }
+        while (step_index_ < s.count) {
+          char ch = char(s.chars[step_index_]);
+          bits_used_ = s.end_bit[step_index_++];
+          if (ch == '\r') continue;
+          text[n++] = ch;
+          if (ch == '\n' || n == kHelpLineLimit) {
+            line.assign(text, n);
+            return true;
+          }
+        }
+        if (at_ < buffered_) {
+          size_t at = size_t(node_ - 256) * 256 + buffer_[at_++];
+          step_ = &tree_->steps[at];
+          node_ = uint16_t(256 + tree_->step_next[at]);
+          step_index_ = 0;
+          bits_used_ = 0;
+          continue;
+        }
+      }
+      uint8_t ch;
       if (!DecodeChar(ch)) return false;  // a line cut short by the end is dropped
       if (ch == '\r') continue;
-      line.push_back(char(ch));
+      text[n++] = char(ch);
       if (ch == '\n') break;
     }
+    line.assign(text, n);
     return true;
   }
   uint8_t ch;
@@ -279,9 +315,7 @@ const HelpTopic* FindHelpTopic(const std::vector<HelpTopic>& topics, std::string
 }
 
 int HelpDisplayWidth(std::string_view line) {
-  int width = int(line.size());
-  for (char c : line)
-    if (c == '[') width -= 4;
+  int width = int(line.size()) - 4 * int(std::count(line.begin(), line.end(), '['));
   size_t at = 0;
   for (;;) {
     size_t open = line.find('<', at);

@@ -61,9 +61,12 @@ struct HelpTree {
     uint8_t count = 0;         // characters completed within the byte
     uint8_t chars[8] = {};
     uint8_t end_bit[8] = {};   // bits of the byte used once each character is complete
-    uint16_t next = 0;         // node reached after the byte's 8 bits
+    uint8_t breaks = 0;        // bit i set: character i is a line feed or a carriage return
   };
   std::vector<Step> steps;     // [(node - 256) * 256 + byte]; empty for a large tree
+  // The node reached after the byte's 8 bits, less 256, kept apart and small: each byte
+  // waits for the one before it, and this table stays in the fastest cache.
+  std::vector<uint8_t> step_next;
 };
 
 // Reads the header (three 16-bit words) and the tree. False when the file is too short
@@ -115,7 +118,7 @@ class HelpReader {
   // Characters of the byte's step not yet handed out.
   const HelpTree::Step* step_ = nullptr;
   uint8_t step_index_ = 0;
-  uint16_t node_ = 0;             // where the walk stands between bytes
+  uint16_t node_ = 0;             // where the walk stands after the bits taken so far
 };
 
 struct HelpTopic {

@@ -1,0 +1,126 @@
+// The help database over arbitrary bytes, three ways:
+// - as Corvanda.hlp: a tree that loads decodes the same a byte at a time as a bit at a
+//   time, the index built both ways is the same, and every topic's position leads back
+//   to the same title and body; nothing reads outside the file or runs for ever;
+// - as Corvanda.TXT: the index loads, positions lie in the file, lines stay in bounds;
+// - as a help text for the compiler: its database decodes to the lines the text form
+//   reads (a carriage return alone in a line is the one thing only the text form keeps).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvanda/shell/help_database.h"
+#include "tools/helpc/compiler.h"
+
+using namespace corvanda;
+
+namespace {
+
+[[noreturn]] void fault(const char* what, const std::string& detail = "") {
+  std::fprintf(stderr, "help database: %s %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// At most this many lines per reading: a loop that never ends shows up as a fault.
+constexpr size_t kMostLines = 1 << 20;
+
+std::vector<std::string> AllLines(HelpReader& reader) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) {
+    if (line.empty() || line.size() > kHelpLineLimit) fault("line out of bounds", std::to_string(line.size()));
+    lines.push_back(line);
+    if (lines.size() > kMostLines) fault("lines without end");
+  }
+  return lines;
+}
+
+bool SameTopics(const std::vector<HelpTopic>& a, const std::vector<HelpTopic>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].next_name != b[i].next_name ||
+        a[i].previous_name != b[i].previous_name || !(a[i].position == b[i].position) ||
+        a[i].height != b[i].height || a[i].width != b[i].width)
+      return false;
+  return true;
+}
+
+// Title and body as the help window reads them from a position.
+std::vector<std::string> Shown(HelpReader& reader, const HelpTopic& topic) {
+  std::vector<std::string> out;
+  std::string line;
+  reader.Seek(topic.position);
+  while (reader.ReadLine(line) && out.size() < kMostLines) {
+    if (!out.empty() && line[0] == '<') break;
+    out.push_back(line);
+  }
+  return out;
+}
+
+void Compressed(std::string_view bytes) {
+  HelpMemorySource source(bytes);
+  HelpTree tree;
+  if (!ReadHelpTree(source, tree)) return;
+  const uint64_t start = 6 + 4 * tree.nodes.size();
+  HelpMemorySource s1(bytes), s2(bytes);
+  HelpReader stepped(s1, &tree, start), walked(s2, &tree, start);
+  s1.Seek(start);
+  s2.Seek(start);
+  walked.UseBitWalk();
+  if (AllLines(stepped) != AllLines(walked)) fault("byte steps and bit walk decode differently");
+
+  HelpMemorySource i1(bytes), i2(bytes);
+  i1.Seek(start);
+  i2.Seek(start);
+  HelpReader r1(i1, &tree, start), r2(i2, &tree, start);
+  r2.UseBitWalk();
+  std::vector<HelpTopic> topics = LoadHelpTopics(r1);
+  if (!SameTopics(topics, LoadHelpTopics(r2))) fault("the index differs between the decoders");
+  size_t checked = 0;
+  for (const HelpTopic& t : topics) {
+    if (t.position.offset > bytes.size() || t.position.bit > 8) fault("position outside the file");
+    if (++checked > 64) break;
+    if (Shown(r1, t) != Shown(r2, t)) fault("a topic reads differently", t.name);
+  }
+}
+
+void Text(std::string_view bytes) {
+  HelpMemorySource source(bytes);
+  HelpReader reader(source, nullptr, 0);
+  std::vector<HelpTopic> topics = LoadHelpTopics(reader);
+  for (const HelpTopic& t : topics)
+    if (t.position.offset > bytes.size() || t.position.bit != 0) fault("text position outside the file");
+  if (!topics.empty()) {
+    std::vector<std::string> shown = Shown(reader, topics.back());
+    if (shown.size() > size_t(topics.back().height) + 1) fault("more lines shown than counted");
+  }
+}
+
+void RoundTrip(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i)
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return;
+  HelpMemorySource text_source(bytes);
+  HelpReader text_reader(text_source, nullptr, 0);
+  std::vector<std::string> expected = AllLines(text_reader);
+  if (!expected.empty() && expected.back().back() != '\n') expected.back() += '\n';
+
+  const std::string database = helpc::CompileHelpText(bytes);
+  HelpMemorySource source(database);
+  HelpTree tree;
+  if (!ReadHelpTree(source, tree)) fault("the compiler wrote a tree that does not load");
+  HelpReader reader(source, &tree, 6 + 4 * tree.nodes.size());
+  if (AllLines(reader) != expected) fault("the compiled database decodes to other lines");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Compressed(bytes);
+  Text(bytes);
+  RoundTrip(bytes);
+  return 0;
+}
