@@ -263,7 +263,6 @@ void TransferRequest(tk::Window window, uint16_t command) {
   }
   if (r.file.close() != dos::kOk) r.write_failed = true;
   r.CloseNameBox();
-  go.RequestInProgress = false;
 
   if (going_on && r.write_failed) {
     // A transfer file that lost names would have the transfer program work on the
@@ -273,6 +272,7 @@ void TransferRequest(tk::Window window, uint16_t command) {
   } else if (going_on) {
     FinishRequest(r, start_directory);
   }
+  go.RequestInProgress = false;
   ChangeToDirectory(start_directory);
 }
 

@@ -171,6 +171,16 @@ TEST_F(Transfers, MissingProgramsEndTheProgramWith99) {
   }
 }
 
+TEST_F(Transfers, AProgramThatCannotStartIsNamedAndTheMenuGoesOn) {
+  d.write("WORK/ZEZUDA.EXE", "not a program");
+  Result r = run("Alt+V g");
+  EXPECT_EQ(r.status, 125) << r.err;
+  EXPECT_NE(r.out.find("Parameters: @C:\\MENU\\TRANSFER.TEL -SHOW \nUnable to start C:\\WORK\\ZEZUDA.EXE\n\nDone.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.last().contains("Duduvu Revide Vodi"));
+}
+
 TEST_F(Transfers, HangUpRunsTheBatchFileWithFifteenBlanksAndNoDone) {
   d.write("WORK/ZIZIRE.BAT", "@ECHO OFF\r\nECHO hanging up [%1]\r\n");
   Result r = run("Alt+V h");
@@ -218,6 +228,15 @@ TEST_F(Transfers, RealStandInCopiesMovesAndErases) {
   r = run("Alt+V e \"X.TXT\" Enter Alt+G");
   EXPECT_FALSE(d.exists("WORK/X.TXT")) << r.out << r.err;
   EXPECT_TRUE(d.exists("WORK/A.TXT"));
+
+  // The hang-up file runs the stand-in, which finds no serial device behind COM1.
+  fs::copy_file(std::string(QUENDAL_SOURCE) + "/tools/zezuda/ZIZIRE.BAT", d.host("WORK/ZIZIRE.BAT"));
+  Machine m;
+  m.devices = "COM1 = /nonexistent/tty\n";
+  r = run("Alt+V h", m);
+  EXPECT_NE(r.out.find("Parameters:                \nThere is no line to hang up: COM1 (/nonexistent/tty)"),
+            std::string::npos)
+      << r.out << r.err;
 }
 
 // The machine's COM1 on one end of a pseudo-terminal, and the far side's sz or rz,
