@@ -352,7 +352,10 @@ void type_char(Window w, char ch) {
   int limit = limit_of(w);
   if (!multi(w) && limit && !over && int(d.text.size()) >= limit) { beep(); refresh(w, whole, 0); return; }
   d.undo_merging = false;
-  if (over) d.text.erase(d.cursor, 1);
+  if (over) {
+    follow_erase(d.anchor, d.cursor, d.cursor + 1);
+    d.text.erase(d.cursor, 1);
+  }
   insert_at_cursor(w, std::string_view(&ch, 1));
   if (wrap_line(w)) whole = true;
   d.want_col = -1;

@@ -1,7 +1,9 @@
 // A long session of random keys and mouse actions over menus, documents and dialogs:
-// nothing may crash, the focus always names a live window, after every step the screen
-// is what a full repaint draws (nothing stale, nothing where it does not belong), and
-// once everything is closed the screen is exactly what it was before.
+// nothing may crash, the focus always names a live window, every edit box keeps its
+// cursor, mark and view inside its text, after every step the screen is what a full
+// repaint draws (nothing stale, nothing where it does not belong), and once everything
+// is closed the screen is exactly what it was before. Presses, drags and releases come
+// in any order, as do the clipboard, undo and reflow.
 #include <random>
 
 #include "platform/toolkit/internal.h"
@@ -25,7 +27,9 @@ int16_t random_app_proc(Window w, Msg msg, Param p1, Param p2) {
                                    kVisible | kHasBorder | kHasTitleBar | kShadow | kMovable |
                                        kSizable | kControlBox | kMinMaxBox | kMultiLine |
                                        kVScrollBar | kHScrollBar);
-          set_edit_text(d, "some text\nto edit here\n\nand a paragraph of words");
+          std::string text = "some text\nto edit here\n\nand a paragraph of words";
+          for (int i = 0; i < opened * 3; ++i) text += "\nline\tof a longer text " + std::to_string(i);
+          set_edit_text(d, text);
           set_focus(d);
         }
         return 1;
@@ -60,6 +64,10 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                         {"~Edit", nullptr, nullptr, -1, 0,
                          {{"~Undo", ID_UNDO, key::kAltBS, 0, "e"},
                           {"~Paragraph", ID_PARAGRAPH, alt_key('P'), 0, "f"},
+                          {"Cu~t", ID_CUT, 0, 0, "j"},
+                          {"~Copy", ID_COPY, 0, 0, "k"},
+                          {"P~aste", ID_PASTE, 0, 0, "l"},
+                          {"C~lear", ID_CLEAR, 0, 0, "m"},
                           {"~Note", 4, 0, 0, "g"},
                           {"~More", 30, 0, kCascaded, "h"}}},
                         {nullptr, nullptr, nullptr, 30, 0, {{"~Inner", 4, key::kF6, 0, "i"}}},
@@ -82,13 +90,20 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                           key::kDel, key::kIns, key::kF10, key::kF2, key::kF5, key::kF6,
                           alt_key('F'), alt_key('E'), alt_key('P'), key::kAltMinus, key::kCtrlF4,
                           key::kAltF6, key::kShiftRight, key::kShiftDown, key::kShiftDel,
-                          key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r'};
+                          key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r',
+                          key::kShiftLeft, key::kShiftUp, key::kShiftHome, key::kShiftEnd,
+                          key::kShiftPgUp, key::kShiftPgDn, key::kCtrlLeft, key::kCtrlRight};
   int steps = 0;
   int first_mismatch = -1;
   std::string mismatch;
+  std::string fault;
   host.on_idle = [&] {
     Window f = focus_window();
     ASSERT_TRUE(f == nullptr || is_window(f));
+    for (const auto& w : g().windows)
+      if (fault.empty() && w->alive && w->cls == WindowClass::EditBox)
+        if (std::string why = edit_state_fault(w.get()); !why.empty())
+          fault = "step " + std::to_string(steps) + ": " + why;
     std::vector<screen::Cell> shown = host.screen().copy_cells();
     std::string shown_text = dump(host);
     relayout();
@@ -98,18 +113,27 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
       mismatch = "shown:\n" + shown_text + "repainted:\n" + dump(host);
     }
     if (++steps > 1500) return;
-    int kind = int(rng() % 10);
-    if (kind < 7) {
+    int kind = int(rng() % 20);
+    auto col = [&] { return int(rng() % 80); };
+    auto row = [&] { return int(rng() % uint32_t(screen_rows())); };
+    if (kind < 13) {
       host.key(keys[rng() % std::size(keys)]);
-    } else if (kind < 9) {
-      host.click(int(rng() % 80), int(rng() % uint32_t(screen_rows())));
+    } else if (kind < 15) {
+      host.click(col(), row());
+    } else if (kind < 17) {
+      host.press(col(), row());
+      host.drag(col(), row());
+      host.release(col(), row());
+    } else if (kind == 17) {
+      host.press(col(), row());  // and no release: what follows comes with the button down
+    } else if (kind == 18) {
+      host.drag(col(), row());
     } else {
-      host.press(int(rng() % 80), int(rng() % 25));
-      host.drag(int(rng() % 80), int(rng() % 25));
-      host.release(int(rng() % 80), int(rng() % 25));
+      host.release(col(), row());
     }
   };
   run();
+  EXPECT_EQ(fault, "");
   EXPECT_EQ(first_mismatch, -1) << mismatch;
   // The session ends early only when the application itself was closed (its system menu).
   ASSERT_TRUE(steps > 1500 || !is_window(app)) << "the session stopped at step " << steps;
