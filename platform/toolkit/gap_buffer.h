@@ -1,5 +1,7 @@
 // The text of an edit box: a gap buffer, so typing at one place costs the same in a
-// line of ten characters and in a document of ten megabytes.
+// line of ten characters and in a document of ten megabytes. Under AddressSanitizer the
+// gap and the spare room behind the text are poisoned, so a read past the text is caught
+// even where it lands inside the buffer.
 #pragma once
 #include <algorithm>
 #include <cstring>
@@ -7,18 +9,34 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUENDAL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QUENDAL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QUENDAL_POISON(p, n) ((void)(p), (void)(n))
+#define QUENDAL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace tk {
 
 class GapBuffer {
  public:
+  GapBuffer() { poison(); }
+  GapBuffer(const GapBuffer&) = delete;
+  GapBuffer& operator=(const GapBuffer&) = delete;
+  ~GapBuffer() { unpoison(); }
+
   size_t size() const { return buf_.size() - (gap_end_ - gap_begin_); }
   char at(size_t i) const { return i < gap_begin_ ? buf_[i] : buf_[i + (gap_end_ - gap_begin_)]; }
 
   void assign(std::string_view text) {
+    unpoison();
     buf_.assign(text.begin(), text.end());
     buf_.resize(text.size() + kMinGap);
     gap_begin_ = text.size();
     gap_end_ = buf_.size();
+    poison();
   }
 
   // Takes the bytes as the whole text without copying them (a file read straight into
@@ -32,15 +50,19 @@ class GapBuffer {
 
   void insert(size_t pos, std::string_view text) {
     if (text.empty()) return;
+    unpoison();
     move_gap(pos);
     if (gap_end_ - gap_begin_ < text.size()) grow(text.size());
     std::memcpy(buf_.data() + gap_begin_, text.data(), text.size());
     gap_begin_ += text.size();
+    poison();
   }
 
   void erase(size_t pos, size_t count) {
+    unpoison();
     move_gap(pos);
     gap_end_ += std::min(count, buf_.size() - gap_end_);
+    poison();
   }
 
   std::string substr(size_t pos, size_t count) const {
@@ -102,12 +124,20 @@ class GapBuffer {
   // The text from `pos` on as one piece, for searching: the gap moves to `pos`, so a
   // search going on from near the last change moves little.
   std::string_view text_from(size_t pos) {
+    unpoison();
     move_gap(pos);
+    poison();
     return std::string_view(buf_.data() + gap_end_, buf_.size() - gap_end_);
   }
 
  private:
   static constexpr size_t kMinGap = 4096;
+
+  void poison() {
+    QUENDAL_POISON(buf_.data() + gap_begin_, gap_end_ - gap_begin_);
+    QUENDAL_POISON(buf_.data() + buf_.size(), buf_.capacity() - buf_.size());
+  }
+  void unpoison() { QUENDAL_UNPOISON(buf_.data(), buf_.capacity()); }
 
   void move_gap(size_t pos) {
     pos = std::min(pos, size());

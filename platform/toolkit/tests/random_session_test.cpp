@@ -49,6 +49,14 @@ int16_t random_app_proc(Window w, Msg msg, Param p1, Param p2) {
   return default_proc(w, msg, p1, p2);
 }
 
+// As an application's Edit menu does before it opens: where is the block, what is in it.
+void look_at_block(Window focused, PullDown*) {
+  if (!focused || window_class(focused) != WindowClass::EditBox) return;
+  Block b = marked_block(focused);
+  EXPECT_EQ(b.marked(), !block_text(focused).empty());
+  EXPECT_GE(current_line(focused), 1);
+}
+
 class RandomSessionTest : public ToolkitTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
@@ -61,7 +69,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                           {kSeparator},
                           {"~Rows", 3, 0, 0, "c"},
                           {"Dead", 5, key::kF5, kInactive, "d"}}},
-                        {"~Edit", nullptr, nullptr, -1, 0,
+                        {"~Edit", look_at_block, nullptr, -1, 0,
                          {{"~Undo", ID_UNDO, key::kAltBS, 0, "e"},
                           {"~Paragraph", ID_PARAGRAPH, alt_key('P'), 0, "f"},
                           {"Cu~t", ID_CUT, 0, 0, "j"},
@@ -114,8 +122,15 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
     }
     if (++steps > 1500) return;
     int kind = int(rng() % 20);
-    auto col = [&] { return int(rng() % 80); };
-    auto row = [&] { return int(rng() % uint32_t(screen_rows())); };
+    // Half the mouse actions land on the focused window or just around it.
+    Rect near = focus_window() ? window_rect(focus_window()) : Rect{0, 0, 79, screen_rows() - 1};
+    bool on_focus = rng() % 2;
+    auto pick = [&](int low, int high, int limit) {
+      if (!on_focus || high < low) return int(rng() % uint32_t(limit));
+      return std::clamp(low - 1 + int(rng() % uint32_t(high - low + 3)), 0, limit - 1);
+    };
+    auto col = [&] { return pick(near.left, near.right, 80); };
+    auto row = [&] { return pick(near.top, near.bottom, screen_rows()); };
     if (kind < 13) {
       host.key(keys[rng() % std::size(keys)]);
     } else if (kind < 15) {
@@ -149,7 +164,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
   EXPECT_EQ(stale, 0) << dump(host);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 2u, 3u, 4u, 35u, 38u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 2u, 3u, 4u, 14u, 25u, 35u, 38u));
 
 }  // namespace
 }  // namespace tk::testing
