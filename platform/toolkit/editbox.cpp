@@ -1,40 +1,27 @@
-// The edit box: a gap buffer with the cursor kept as an offset and a line number, so
-// nothing walks the whole text on a key press; only the rows that changed are drawn.
+// The edit box's view over its text model: what part of the text shows, painting only
+// the rows that changed, cursor motion, mouse marking, and a table from keys and
+// commands to the editing they do.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/toolkit/boxes.h"
 #include "platform/toolkit/commands.h"
 #include "platform/toolkit/editbox.h"
-#include "platform/toolkit/gap_buffer.h"
 #include "platform/toolkit/internal.h"
+#include "platform/toolkit/text_model.h"
 
 namespace tk {
 
 struct EditData {
-  GapBuffer text;
-  size_t cursor = 0;
-  int line = 0;              // of the cursor, from 0
-  size_t top_offset = 0;     // start of the first visible line
-  int top_line = 0;
-  int left_col = 0;          // first visible display column
-  int total_lines = 1;
-  int want_col = -1;         // column kept while moving up and down
-  bool changed = false;
+  TextModel model;
+  TextPlace top;      // the first visible line: its start and number
+  int left_col = 0;   // first visible display column
+  int want_col = -1;  // column kept while moving up and down
   bool insert = true;
   bool wrap = true;
-  bool marked = false;
-  size_t mark_begin = 0, mark_end = 0, anchor = 0;
   bool mouse_marking = false;
-  std::string undo_text;
-  size_t undo_pos = 0;
-  bool has_undo = false;
-  bool undo_merging = false;  // a run of single-character deletions grows one undo
 };
 
 void destroy_edit_data(EditData* d) { delete d; }
-
-void reset_edit_state();
 
 namespace {
 
@@ -66,17 +53,14 @@ bool multi(Window w) { return w->attrib & kMultiLine; }
 bool read_only(Window w) { return w->attrib & kReadOnly; }
 int limit_of(Window w) { return w->control ? state_of(*w->control).limit : 0; }
 
-// Lines may be megabytes long: these jump from line feed to line feed and from tab to
-// tab rather than stepping through every character.
-size_t line_start(const EditData& d, size_t pos) { return d.text.find_back(0, pos, '\n'); }
-size_t line_end(const EditData& d, size_t pos) { return d.text.find(pos, d.text.size(), '\n'); }
-
 int tab() { return std::max(g().tab_width, 1); }
 
-int display_col(const EditData& d, size_t start, size_t pos) {
+// Lines may be megabytes long: these jump from tab to tab rather than stepping through
+// every character.
+int display_col(const TextModel& m, size_t start, size_t pos) {
   int col = 0;
   for (size_t i = start; i < pos;) {
-    size_t t = d.text.find(i, pos, '\t');
+    size_t t = m.find_char(i, pos, '\t');
     col += int(t - i);
     if (t == pos) break;
     col = (col / tab() + 1) * tab();
@@ -85,14 +69,18 @@ int display_col(const EditData& d, size_t start, size_t pos) {
   return col;
 }
 
+int cursor_col(const TextModel& m) {
+  return display_col(m, m.line_start(m.cursor().offset), m.cursor().offset);
+}
+
 // The offset on the line starting at `start` nearest display column `col` (a tab
 // covering `col` gives its own offset); its display column in `at`.
-size_t offset_at_col(const EditData& d, size_t start, int col, int* at = nullptr) {
-  size_t end = line_end(d, start);
+size_t offset_at_col(const TextModel& m, size_t start, int col, int* at = nullptr) {
+  size_t end = m.line_end(start);
   int c = 0;
   size_t i = start;
   while (i < end && c < col) {
-    size_t t = d.text.find(i, end, '\t');
+    size_t t = m.find_char(i, end, '\t');
     if (c + int(t - i) >= col) { i += size_t(col - c); c = col; break; }
     c += int(t - i);
     i = t;
@@ -106,38 +94,29 @@ size_t offset_at_col(const EditData& d, size_t start, int col, int* at = nullptr
   return i;
 }
 
-int line_of(const EditData& d, size_t pos) {
-  if (pos >= d.cursor) return d.line + int(d.text.count_newlines(d.cursor, pos));
-  return d.line - int(d.text.count_newlines(pos, d.cursor));
-}
-
 int rows_of(Window w) { return std::max(client_rect(w).height(), 1); }
 int cols_of(Window w) { return std::max(client_rect(w).width(), 1); }
+
+// The first visible line moves with a change: a line feed erased just above it joins
+// its line to the one before, which then starts the view.
+void follow(EditData& d, const TextChange& change) {
+  d.model.follow(d.top, change);
+  d.top.offset = d.model.line_start(d.top.offset);
+}
 
 // Moves the first visible line so the cursor shows; true when the view moved.
 bool scroll_to_cursor(Window w) {
   EditData& d = data(w);
+  const TextModel& m = d.model;
   bool moved = false;
   int rows = rows_of(w);
-  if (d.line < d.top_line || d.line >= d.top_line + rows) {
-    int target = d.line < d.top_line ? d.line : d.line - rows + 1;
-    // Walk from whichever is nearer: the old top or the cursor.
-    if (std::abs(target - d.top_line) < std::abs(d.line - target)) {
-      size_t off = d.top_offset;
-      int l = d.top_line;
-      while (l < target) { off = line_end(d, off) + 1; ++l; }
-      while (l > target) { off = line_start(d, off - 1); --l; }
-      d.top_offset = off;
-    } else {
-      size_t off = line_start(d, d.cursor);
-      int l = d.line;
-      while (l > target) { off = line_start(d, off - 1); --l; }
-      d.top_offset = off;
-    }
-    d.top_line = target;
+  int line = m.cursor().line;
+  if (line < d.top.line || line >= d.top.line + rows) {
+    int target = line < d.top.line ? line : line - rows + 1;
+    d.top = TextPlace{m.line_offset(target, d.top), target};
     moved = true;
   }
-  int col = display_col(d, line_start(d, d.cursor), d.cursor);
+  int col = cursor_col(m);
   int cols = cols_of(w);
   if (col < d.left_col) { d.left_col = col; moved = true; }
   if (col >= d.left_col + cols) { d.left_col = col - cols + 1; moved = true; }
@@ -146,18 +125,18 @@ bool scroll_to_cursor(Window w) {
 
 void paint_row(Window w, int row, size_t start) {
   EditData& d = data(w);
+  const TextModel& m = d.model;
   Rect c = client_rect(w);
   uint8_t std_a = class_attr(w, kStd), sel_a = class_attr(w, kSelect);
   int width = c.width();
-  size_t n = d.text.size();
-  bool past_end = start > n || (row > 0 && start == n + 1);
+  size_t n = m.size();
   int col = 0;
-  size_t i = past_end || d.left_col == 0 ? start : offset_at_col(d, start, d.left_col, &col);
+  size_t i = d.left_col == 0 ? start : offset_at_col(m, start, d.left_col, &col);
   int x = 0;
-  while (!past_end && i < n && d.text.at(i) != '\n' && x < width) {
-    char ch = d.text.at(i);
+  while (i < n && m.at(i) != '\n' && x < width) {
+    char ch = m.at(i);
     int next = ch == '\t' ? (col / tab() + 1) * tab() : col + 1;
-    bool in_mark = d.marked && i >= d.mark_begin && i < d.mark_end;
+    bool in_mark = m.marked() && i >= m.mark_begin() && i < m.mark_end();
     for (int k = col; k < next && x < width; ++k) {
       if (k >= d.left_col) {
         put_cell(w, c.left + x, c.top + row, ch == '\t' ? ' ' : uint8_t(ch), in_mark ? sel_a : std_a);
@@ -170,24 +149,26 @@ void paint_row(Window w, int row, size_t start) {
   for (; x < width; ++x) put_cell(w, c.left + x, c.top + row, ' ', std_a);
 }
 
-// The start offset of each visible row (npos past the end of the text).
+// Rows `from` to `to` of the view; the rows past the end of the text blank.
 void paint_rows(Window w, int from, int to) {
   EditData& d = data(w);
+  const TextModel& m = d.model;
   to = std::min(to, client_rect(w).height() - 1);  // a window sized to its frame has none
-  size_t off = d.top_offset;
-  size_t n = d.text.size();
+  size_t off = d.top.offset;
+  bool past_end = false;
   for (int row = 0; row <= to; ++row) {
     if (row >= from) {
-      if (off == std::string::npos) {
+      if (past_end) {
         Rect c = client_rect(w);
         put_text(w, c.left, c.top + row, "", class_attr(w, kStd), c.width());
       } else {
         paint_row(w, row, off);
       }
     }
-    if (row < to && off != std::string::npos) {
-      size_t e = line_end(d, off);
-      off = e < n ? e + 1 : std::string::npos;
+    if (row < to && !past_end) {
+      size_t next = m.next_line(off);
+      past_end = next == off;
+      off = next;
     }
   }
 }
@@ -195,17 +176,17 @@ void paint_rows(Window w, int from, int to) {
 void update_cursor_place(Window w) {
   EditData& d = data(w);
   Rect c = client_rect(w);
-  int col = display_col(d, line_start(d, d.cursor), d.cursor) - d.left_col;
-  place_cursor(w, c.left + col, c.top + d.line - d.top_line);
+  place_cursor(w, c.left + cursor_col(d.model) - d.left_col, c.top + d.model.cursor().line - d.top.line);
 }
 
 // The scroll bars follow the cursor's line and the view's first column; drawn when
 // they moved or with `always`.
 void update_scroll_bars(Window w, bool always) {
   EditData& d = data(w);
-  bool moved = w->scroll_total != d.total_lines || w->scroll_pos != d.line || w->hscroll_pos != d.left_col;
-  w->scroll_total = d.total_lines;
-  w->scroll_pos = d.line;
+  int total = d.model.lines(), line = d.model.cursor().line;
+  bool moved = w->scroll_total != total || w->scroll_pos != line || w->hscroll_pos != d.left_col;
+  w->scroll_total = total;
+  w->scroll_pos = line;
   w->hscroll_total = std::max(80, d.left_col + 1);  // the thumb stays on a view far right
   w->hscroll_pos = d.left_col;
   if (multi(w) && (always || moved)) draw_scroll_bars(w);
@@ -230,167 +211,125 @@ void refresh(Window w, bool whole, int row_only = -1) {
   send_message(w, Msg::KeyboardCursor, w->cursor_col, w->cursor_row);
 }
 
-void set_cursor_offset(Window w, size_t pos) {
+int cursor_row(const EditData& d) { return d.model.cursor().line - d.top.line; }
+
+bool delete_block(Window w) {
   EditData& d = data(w);
-  pos = std::min(pos, d.text.size());
-  d.line = line_of(d, pos);
-  d.cursor = pos;
-}
-
-void unmark(EditData& d) { d.marked = false; d.mark_begin = d.mark_end = 0; }
-
-void remember_deleted(EditData& d, size_t pos, std::string text, bool merge) {
-  if (merge && d.undo_merging && d.has_undo) {
-    if (pos + text.size() == d.undo_pos) {  // backspace: text before the kept one
-      d.undo_text = text + d.undo_text;
-      d.undo_pos = pos;
-      return;
-    }
-    if (pos == d.undo_pos) {  // delete: text after it
-      d.undo_text += text;
-      return;
-    }
-  }
-  d.undo_text = std::move(text);
-  d.undo_pos = pos;
-  d.has_undo = true;
-  d.undo_merging = merge;
-}
-
-// After [from, to) holding `lines` line feeds was erased (the cursor not after it): the
-// first visible line moves with text taken from above it; cut into, it starts where the
-// cut did.
-void keep_top_after_erase(EditData& d, size_t from, size_t to, int lines) {
-  if (d.top_offset >= to) {
-    d.top_offset -= to - from;
-    d.top_line -= lines;
-    // A line feed erased just above the view joins its first line to the one before.
-    d.top_offset = line_start(d, d.top_offset);
-  } else if (d.top_offset > from) {
-    d.top_offset = line_start(d, from);
-    d.top_line = line_of(d, d.top_offset);
-  }
-}
-
-// Offsets kept across an edit (the mark, the mouse's anchor) move with the text after
-// the edit and stay inside it.
-void follow_erase(size_t& pos, size_t from, size_t to) {
-  if (pos >= to) pos -= to - from;
-  else if (pos > from) pos = from;
-}
-
-void erase_range(Window w, size_t from, size_t to, bool merge) {
-  EditData& d = data(w);
-  if (to <= from) return;
-  follow_erase(d.anchor, from, to);
-  follow_erase(d.mark_begin, from, to);
-  follow_erase(d.mark_end, from, to);
-  std::string gone = d.text.substr(from, to - from);
-  int lines = int(std::count(gone.begin(), gone.end(), '\n'));
-  if (d.cursor > from) set_cursor_offset(w, from);
-  d.text.erase(from, to - from);
-  d.total_lines -= lines;
-  remember_deleted(d, from, std::move(gone), merge);
-  d.changed = true;
-  keep_top_after_erase(d, from, to, lines);
+  if (!d.model.marked()) return false;
+  if (read_only(w)) { beep(); return true; }
+  TextChange change;
+  d.model.erase_mark(&change);
+  follow(d, change);
+  return true;
 }
 
 void insert_at_cursor(Window w, std::string_view s) {
   EditData& d = data(w);
-  for (size_t* pos : {&d.anchor, &d.mark_begin, &d.mark_end})
-    if (*pos > d.cursor) *pos += s.size();
-  d.text.insert(d.cursor, s);
-  int lines = int(std::count(s.begin(), s.end(), '\n'));
-  if (d.cursor < d.top_offset) {  // text above the view pushes it down
-    d.top_offset += s.size();
-    d.top_line += lines;
-  }
-  d.total_lines += lines;
-  d.cursor += s.size();
-  d.line += lines;
-  d.changed = true;
-}
-
-bool delete_block(Window w) {
-  EditData& d = data(w);
-  if (!d.marked) return false;
-  if (read_only(w)) { beep(); return true; }
-  size_t b = d.mark_begin, e = d.mark_end;
-  unmark(d);
-  erase_range(w, b, e, false);
-  return true;
+  follow(d, d.model.replace_at_cursor(0, s));
 }
 
 // Word wrap: a line grown past the right edge breaks at its last blank before it.
 bool wrap_line(Window w) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   if (!multi(w) || !d.wrap) return false;
   int width = cols_of(w);
-  size_t start = line_start(d, d.cursor);
-  size_t end = line_end(d, d.cursor);
-  if (display_col(d, start, end) < width) return false;
-  size_t limit = offset_at_col(d, start, width);
-  size_t blank = std::string::npos;
-  for (size_t i = limit; i > start; --i)
-    if (d.text.at(i - 1) == ' ') { blank = i - 1; break; }
-  if (blank == std::string::npos) return false;
-  size_t cursor = d.cursor;
-  d.text.erase(blank, 1);
-  d.text.insert(blank, "\n");
-  ++d.total_lines;
-  if (cursor > blank) ++d.line;
-  return true;
+  size_t start = m.line_start(m.cursor().offset);
+  size_t end = m.line_end(start);
+  if (display_col(m, start, end) < width) return false;
+  size_t limit = offset_at_col(m, start, width);
+  for (size_t i = limit; i > start; --i) {
+    if (m.at(i - 1) == ' ') {
+      follow(d, m.replace(i - 1, i, "\n"));
+      return true;
+    }
+  }
+  return false;
 }
 
 void type_char(Window w, char ch) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   if (read_only(w)) { beep(); return; }
   bool whole = false;
-  if (d.marked) { delete_block(w); whole = true; }
+  if (m.marked()) { delete_block(w); whole = true; }
   // Overwriting a character keeps the length, so a full field still takes it.
-  bool over = !d.insert && d.cursor < d.text.size() && d.text.at(d.cursor) != '\n';
+  size_t at = m.cursor().offset;
+  bool over = !d.insert && at < m.size() && m.at(at) != '\n';
   int limit = limit_of(w);
-  if (!multi(w) && limit && !over && int(d.text.size()) >= limit) { beep(); refresh(w, whole, 0); return; }
-  d.undo_merging = false;
-  if (over) {
-    follow_erase(d.anchor, d.cursor, d.cursor + 1);
-    d.text.erase(d.cursor, 1);
-  }
-  insert_at_cursor(w, std::string_view(&ch, 1));
+  if (!multi(w) && limit && !over && int(m.size()) >= limit) { beep(); refresh(w, whole, 0); return; }
+  m.end_undo_run();
+  follow(d, m.replace_at_cursor(over ? 1 : 0, std::string_view(&ch, 1)));
   if (wrap_line(w)) whole = true;
   d.want_col = -1;
-  refresh(w, whole, d.line - d.top_line);
+  refresh(w, whole, cursor_row(d));
 }
 
-bool is_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// Del and Backspace: the marked block, else the character after or before the cursor.
+void delete_char(Window w, bool forward) {
+  EditData& d = data(w);
+  TextModel& m = d.model;
+  if (read_only(w)) { beep(); return; }
+  if (delete_block(w)) { refresh(w, true); return; }
+  size_t cursor = m.cursor().offset;
+  if (forward ? cursor >= m.size() : cursor == 0) return;
+  size_t at = forward ? cursor : cursor - 1;
+  bool joined = m.at(at) == '\n';
+  follow(d, m.erase(at, at + 1, true));
+  refresh(w, joined, cursor_row(d));
+}
+
+void new_line(Window w) {
+  EditData& d = data(w);
+  if (read_only(w)) { beep(); return; }
+  if (d.model.marked()) delete_block(w);
+  insert_at_cursor(w, "\n");
+  d.want_col = -1;
+  refresh(w, true);
+}
+
+void tab_to_stop(Window w) {
+  if (read_only(w)) { beep(); return; }
+  int spaces = tab() - cursor_col(data(w).model) % tab();
+  for (int i = 0; i < spaces; ++i) type_char(w, ' ');
+}
 
 // Cursor keys; true when `k` was one. Shift extends the marked block.
 bool move_key(Window w, KeyCode k) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   bool shift = (k & 0xFF00) == kShifted;
   KeyCode base = shift ? extended(uint8_t(k)) : k;
-  size_t old = d.cursor;
-  size_t n = d.text.size();
+  TextPlace cur = m.cursor();
+  size_t old = cur.offset;
+  size_t n = m.size();
   int rows = rows_of(w);
   bool shifted_view = false;
   auto vertical = [&](int lines) {
-    size_t start = line_start(d, d.cursor);
-    if (d.want_col < 0) d.want_col = display_col(d, start, d.cursor);
-    int target = std::clamp(d.line + lines, 0, d.total_lines - 1);
-    size_t off = start;
-    int l = d.line;
-    while (l < target) { off = line_end(d, off) + 1; ++l; }
-    while (l > target) { off = line_start(d, off - 1); --l; }
-    d.cursor = offset_at_col(d, off, d.want_col);
-    d.line = target;
+    TextPlace start{m.line_start(m.cursor().offset), m.cursor().line};
+    if (d.want_col < 0) d.want_col = display_col(m, start.offset, m.cursor().offset);
+    int target = std::clamp(start.line + lines, 0, m.lines() - 1);
+    size_t off = m.line_offset(target, start);
+    m.set_cursor(TextPlace{offset_at_col(m, off, d.want_col), target});
+  };
+  auto word_edge = [&](bool right) {
+    size_t p = old;
+    if (right) {
+      while (p < n && is_word_char(m.at(p))) ++p;
+      while (p < n && !is_word_char(m.at(p))) ++p;
+    } else {
+      while (p > 0 && !is_word_char(m.at(p - 1))) --p;
+      while (p > 0 && is_word_char(m.at(p - 1))) --p;
+    }
+    return p;
   };
   switch (base) {
     case key::kLeft:
-      if (d.cursor > 0) set_cursor_offset(w, d.cursor - 1);
+      if (old > 0) m.set_cursor(old - 1);
       d.want_col = -1;
       break;
     case key::kRight:
-      if (d.cursor < n) set_cursor_offset(w, d.cursor + 1);
+      if (old < n) m.set_cursor(old + 1);
       d.want_col = -1;
       break;
     case key::kUp: vertical(-1); break;
@@ -399,46 +338,30 @@ bool move_key(Window w, KeyCode k) {
     case key::kPgDn: {
       // A page: the view moves as far as the cursor, which keeps its row on the screen.
       int dir = base == key::kPgUp ? -1 : 1;
-      int target_top = std::clamp(d.top_line + dir * rows, 0, std::max(d.total_lines - rows, 0));
-      while (d.top_line < target_top) { d.top_offset = line_end(d, d.top_offset) + 1; ++d.top_line; }
-      while (d.top_line > target_top) { d.top_offset = line_start(d, d.top_offset - 1); --d.top_line; }
+      int target_top = std::clamp(d.top.line + dir * rows, 0, std::max(m.lines() - rows, 0));
+      d.top = TextPlace{m.line_offset(target_top, d.top), target_top};
       vertical(dir * rows);
       shifted_view = true;
       break;
     }
-    case key::kHome: d.cursor = line_start(d, d.cursor); d.want_col = -1; break;
-    case key::kEnd: d.cursor = line_end(d, d.cursor); d.want_col = -1; break;
-    case key::kCtrlHome: d.cursor = 0; d.line = 0; d.want_col = -1; break;
-    case key::kCtrlEnd: d.cursor = n; d.line = d.total_lines - 1; d.want_col = -1; break;
-    case key::kCtrlLeft: {
-      size_t p = d.cursor;
-      while (p > 0 && !is_word(d.text.at(p - 1))) --p;
-      while (p > 0 && is_word(d.text.at(p - 1))) --p;
-      set_cursor_offset(w, p);
-      d.want_col = -1;
-      break;
-    }
-    case key::kCtrlRight: {
-      size_t p = d.cursor;
-      while (p < n && is_word(d.text.at(p))) ++p;
-      while (p < n && !is_word(d.text.at(p))) ++p;
-      set_cursor_offset(w, p);
-      d.want_col = -1;
-      break;
-    }
+    case key::kHome: m.set_cursor(TextPlace{m.line_start(old), cur.line}); d.want_col = -1; break;
+    case key::kEnd: m.set_cursor(TextPlace{m.line_end(old), cur.line}); d.want_col = -1; break;
+    case key::kCtrlHome: m.set_cursor(TextPlace{0, 0}); d.want_col = -1; break;
+    case key::kCtrlEnd: m.set_cursor(TextPlace{n, m.lines() - 1}); d.want_col = -1; break;
+    case key::kCtrlLeft: m.set_cursor(word_edge(false)); d.want_col = -1; break;
+    case key::kCtrlRight: m.set_cursor(word_edge(true)); d.want_col = -1; break;
     default:
       return false;
   }
   bool whole = shifted_view;
+  size_t now = m.cursor().offset;
   if (shift) {
-    if (!d.marked || (old != d.mark_begin && old != d.mark_end)) d.anchor = old;
-    else d.anchor = old == d.mark_begin ? d.mark_end : d.mark_begin;
-    d.marked = d.cursor != d.anchor;
-    d.mark_begin = std::min(d.anchor, d.cursor);
-    d.mark_end = std::max(d.anchor, d.cursor);
+    if (!m.marked() || (old != m.mark_begin() && old != m.mark_end())) m.set_anchor(old);
+    else m.set_anchor(old == m.mark_begin() ? m.mark_end() : m.mark_begin());
+    m.mark(m.anchor(), now);
     whole = true;
-  } else if (d.marked) {
-    unmark(d);
+  } else if (m.marked()) {
+    m.unmark();
     whole = true;
   }
   refresh(w, whole);
@@ -447,28 +370,29 @@ bool move_key(Window w, KeyCode k) {
 
 void reflow_paragraph(Window w) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   if (read_only(w)) { beep(); return; }
   auto blank_line = [&](size_t start) {
-    size_t e = line_end(d, start);
+    size_t e = m.line_end(start);
     for (size_t i = start; i < e; ++i)
-      if (d.text.at(i) != ' ' && d.text.at(i) != '\t') return false;
+      if (m.at(i) != ' ' && m.at(i) != '\t') return false;
     return true;
   };
-  size_t begin = line_start(d, d.cursor);
+  size_t begin = m.line_start(m.cursor().offset);
   if (blank_line(begin)) return;
   while (begin > 0) {
-    size_t prev = line_start(d, begin - 1);
+    size_t prev = m.line_start(begin - 1);
     if (blank_line(prev)) break;
     begin = prev;
   }
-  size_t end = line_end(d, d.cursor);
-  while (end < d.text.size()) {
+  size_t end = m.line_end(m.cursor().offset);
+  while (end < m.size()) {
     size_t next = end + 1;
     if (blank_line(next)) break;
-    end = line_end(d, next);
+    end = m.line_end(next);
   }
-  std::string para = d.text.substr(begin, end - begin);
-  std::string words, out;
+  std::string para = m.substr(begin, end - begin);
+  std::string out;
   // Keep the first line's indent.
   size_t indent = para.find_first_not_of(' ');
   std::string lead = para.substr(0, indent == std::string::npos ? 0 : indent);
@@ -493,48 +417,26 @@ void reflow_paragraph(Window w) {
     line += wd;
   }
   out += line;
-  set_cursor_offset(w, begin);
-  follow_erase(d.anchor, begin, end);
-  d.text.erase(begin, end - begin);
-  int lines = int(std::count(para.begin(), para.end(), '\n'));
-  d.total_lines -= lines;
-  keep_top_after_erase(d, begin, end, lines);
-  insert_at_cursor(w, out);
-  unmark(d);
+  m.set_cursor(begin);
+  follow(d, m.replace_at_cursor(end - begin, out));
   refresh(w, true);
 }
 
 void undo(Window w) {
   EditData& d = data(w);
-  if (!d.has_undo || read_only(w)) { beep(); return; }
-  set_cursor_offset(w, std::min(d.undo_pos, d.text.size()));
-  std::string t = std::move(d.undo_text);
-  d.has_undo = false;
-  d.undo_text.clear();
-  insert_at_cursor(w, t);
-  unmark(d);
+  if (!d.model.can_undo() || read_only(w)) { beep(); return; }
+  follow(d, d.model.undo());
   refresh(w, true);
 }
 
-size_t offset_of(const EditData& d, int line, int col) {
-  // line and col from 1
-  size_t off = 0;
-  int l = 0;
-  if (line - 1 >= d.line) { off = line_start(d, d.cursor); l = d.line; }
-  while (l < line - 1 && off < d.text.size()) { off = line_end(d, off) + 1; ++l; }
-  off = std::min(off, d.text.size());
-  return std::min(off + size_t(std::max(col - 1, 0)), line_end(d, off));
-}
-
+// The cursor to a screen cell of the client area (clamped to the text).
 void click_to(Window w, int col, int row) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   Rect c = client_rect(w);
-  int target = std::clamp(d.top_line + row - c.top, 0, d.total_lines - 1);
-  size_t off = d.top_offset;
-  int l = d.top_line;
-  while (l < target) { off = line_end(d, off) + 1; ++l; }
-  d.cursor = offset_at_col(d, off, d.left_col + col - c.left);
-  d.line = target;
+  int target = std::clamp(d.top.line + std::max(row - c.top, 0), 0, m.lines() - 1);
+  size_t off = m.line_offset(target, d.top);
+  m.set_cursor(TextPlace{offset_at_col(m, off, d.left_col + col - c.left), target});
   d.want_col = -1;
 }
 
@@ -544,50 +446,48 @@ void click_to(Window w, int col, int row) {
 
 std::string edit_state_fault(Window w) {
   const EditData& d = data(w);
-  size_t n = d.text.size();
-  auto line_at = [&](size_t pos) { return int(d.text.count_newlines(0, pos)); };
-  if (d.cursor > n) return "the cursor is past the end";
-  if (d.anchor > n) return "the mouse's anchor is past the end";
-  if (d.marked && (d.mark_begin > d.mark_end || d.mark_end > n)) return "the mark is outside the text";
-  if (d.top_offset > n) return "the first visible line is past the end";
-  if (d.total_lines != line_at(n) + 1) return "the line count is wrong";
-  if (d.line != line_at(d.cursor)) return "the cursor's line is wrong";
-  if (d.top_offset != line_start(d, d.top_offset)) return "the view starts inside a line";
-  if (d.top_line != line_at(d.top_offset)) return "the first visible line's number is wrong";
+  const TextModel& m = d.model;
+  size_t n = m.size();
+  auto line_at = [&](size_t pos) {
+    int lines = 0;
+    for (size_t i = 0; i < pos; ++i) lines += m.at(i) == '\n';
+    return lines;
+  };
+  if (m.cursor().offset > n) return "the cursor is past the end";
+  if (m.anchor() > n) return "the mouse's anchor is past the end";
+  if (m.marked() && (m.mark_begin() >= m.mark_end() || m.mark_end() > n)) return "the mark is outside the text";
+  if (d.top.offset > n) return "the first visible line is past the end";
+  if (m.lines() != line_at(n) + 1) return "the line count is wrong";
+  if (m.cursor().line != line_at(m.cursor().offset)) return "the cursor's line is wrong";
+  if (d.top.offset != m.line_start(d.top.offset)) return "the view starts inside a line";
+  if (d.top.line != line_at(d.top.offset)) return "the first visible line's number is wrong";
   return "";
 }
 
 namespace {
-// After the text was replaced: cursor and view at the start, nothing marked or to undo.
-void reset_after_new_text(Window w) {
+// After the text was replaced: the view at the start.
+void show_new_text(Window w) {
   EditData& d = data(w);
-  d.cursor = 0;
-  d.line = 0;
-  d.top_offset = 0;
-  d.top_line = 0;
+  d.top = TextPlace{};
   d.left_col = 0;
-  d.total_lines = 1 + int(d.text.count_newlines(0, d.text.size()));
-  d.changed = false;
-  unmark(d);
-  d.has_undo = false;
   if (w->alive && is_visible(w)) paint_all(w);
 }
 }  // namespace
 
 void set_edit_text(Window w, std::string_view text) {
-  data(w).text.assign(text);
-  reset_after_new_text(w);
+  data(w).model.assign(text);
+  show_new_text(w);
 }
 
 void set_edit_buffer(Window w, std::vector<char>&& text) {
-  data(w).text.adopt(std::move(text));
-  reset_after_new_text(w);
+  data(w).model.adopt(std::move(text));
+  show_new_text(w);
 }
 
-std::string edit_text(Window w) { return data(w).text.text(); }
-size_t edit_text_length(Window w) { return data(w).text.size(); }
-bool text_changed(Window w) { return data(w).changed; }
-void set_text_changed(Window w, bool changed) { data(w).changed = changed; }
+std::string edit_text(Window w) { return data(w).model.text(); }
+size_t edit_text_length(Window w) { return data(w).model.size(); }
+bool text_changed(Window w) { return data(w).model.changed(); }
+void set_text_changed(Window w, bool changed) { data(w).model.set_changed(changed); }
 bool insert_mode(Window w) { return data(w).insert; }
 void set_insert_mode(Window w, bool insert) { data(w).insert = insert; }
 void show_insert_cursor(bool insert) { g().insert_cursor = insert; }
@@ -599,68 +499,59 @@ void set_tab_width(int width) {
 }
 int tab_width() { return g().tab_width; }
 
-int current_line(Window w) { return data(w).line + 1; }
-int current_column(Window w) {
-  EditData& d = data(w);
-  return display_col(d, line_start(d, d.cursor), d.cursor) + 1;
-}
+int current_line(Window w) { return data(w).model.cursor().line + 1; }
+int current_column(Window w) { return cursor_col(data(w).model) + 1; }
 
 void set_cursor_position(Window w, int line, int column) {
-  EditData& d = data(w);
-  size_t off = offset_of(d, line, 1);
-  set_cursor_offset(w, off);
-  d.cursor = offset_at_col(d, off, column - 1);
+  TextModel& m = data(w).model;
+  size_t off = m.offset_of(line, 1);
+  m.set_cursor(off);
+  m.set_cursor(TextPlace{offset_at_col(m, off, column - 1), m.cursor().line});
   refresh(w, true);
 }
 
 Block marked_block(Window w) {
-  EditData& d = data(w);
-  if (!d.marked) return Block{};
+  const TextModel& m = data(w).model;
+  if (!m.marked()) return Block{};
   auto pos = [&](size_t off, int& line, int& col) {
-    line = line_of(d, off) + 1;
-    col = int(off - line_start(d, off)) + 1;
+    line = m.line_of(off) + 1;
+    col = int(off - m.line_start(off)) + 1;
   };
   Block b;
-  pos(d.mark_begin, b.begin_line, b.begin_col);
-  pos(d.mark_end, b.end_line, b.end_col);
+  pos(m.mark_begin(), b.begin_line, b.begin_col);
+  pos(m.mark_end(), b.end_line, b.end_col);
   return b;
 }
 
 void mark_block(Window w, Block b) {
-  EditData& d = data(w);
-  if (!b.marked()) { unmark(d); return; }
-  size_t x = offset_of(d, b.begin_line, b.begin_col), y = offset_of(d, b.end_line, b.end_col);
-  d.mark_begin = std::min(x, y);
-  d.mark_end = std::max(x, y);
-  d.marked = d.mark_end > d.mark_begin;
+  TextModel& m = data(w).model;
+  if (!b.marked()) { m.unmark(); return; }
+  m.mark(m.offset_of(b.begin_line, b.begin_col), m.offset_of(b.end_line, b.end_col));
   if (w->alive && is_visible(w)) paint_all(w);
 }
 
 void unmark_block(Window w) {
-  unmark(data(w));
+  data(w).model.unmark();
   if (w->alive && is_visible(w)) paint_all(w);
 }
 
-std::string block_text(Window w) {
-  EditData& d = data(w);
-  return d.marked ? d.text.substr(d.mark_begin, d.mark_end - d.mark_begin) : "";
-}
+std::string block_text(Window w) { return data(w).model.marked_text(); }
 
 bool copy_to_clipboard(Window w) {
-  if (!data(w).marked) return false;
+  if (!data(w).model.marked()) return false;
   g_clipboard = block_text(w);
   return true;
 }
 
 bool paste_from_clipboard(Window w) {
   if (g_clipboard.empty() || read_only(w)) return false;
-  EditData& d = data(w);
-  if (d.marked) delete_block(w);
+  TextModel& m = data(w).model;
+  if (m.marked()) delete_block(w);
   std::string t = g_clipboard;
   if (!multi(w)) {
     t = t.substr(0, t.find('\n'));
     int limit = limit_of(w);
-    if (limit) t = t.substr(0, size_t(std::max(limit - int(d.text.size()), 0)));
+    if (limit) t = t.substr(0, size_t(std::max(limit - int(m.size()), 0)));
   }
   insert_at_cursor(w, t);
   refresh(w, true);
@@ -670,35 +561,20 @@ bool paste_from_clipboard(Window w) {
 bool clipboard_has_text() { return !g_clipboard.empty(); }
 const std::string& clipboard_text() { return g_clipboard; }
 void set_clipboard_text(std::string_view text) { g_clipboard = std::string(text); }
-bool can_undo(Window w) { return data(w).has_undo; }
+bool can_undo(Window w) { return data(w).model.can_undo(); }
 
 // --- Search and replace ------------------------------------------------------------
 
 namespace {
 
 size_t find_from(Window w, size_t from) {
-  EditData& d = data(w);
-  if (g_search.text.empty()) return std::string::npos;
-  if (from > d.text.size()) return std::string::npos;
-  std::string_view rest = d.text.text_from(from);
-  if (g_search.match_case) {
-    size_t at = rest.find(g_search.text);
-    return at == std::string::npos ? at : from + at;
-  }
-  auto it = std::search(rest.begin(), rest.end(), g_search.text.begin(), g_search.text.end(),
-                        [](char a, char b) {
-                          return std::toupper(static_cast<unsigned char>(a)) ==
-                                 std::toupper(static_cast<unsigned char>(b));
-                        });
-  return it == rest.end() ? std::string::npos : from + size_t(it - rest.begin());
+  return data(w).model.find(from, g_search.text, g_search.match_case);
 }
 
 void show_match(Window w, size_t at) {
   EditData& d = data(w);
-  set_cursor_offset(w, at);
-  d.marked = true;
-  d.mark_begin = at;
-  d.mark_end = at + g_search.text.size();
+  d.model.set_cursor(at);
+  d.model.mark(at, at + g_search.text.size());
   d.want_col = -1;
   refresh(w, true);
 }
@@ -725,13 +601,14 @@ void run_search(Window w, size_t from) {
       show_match(w, at);
       yes = yes_no_box("Replace the text?");
       if (!w->alive) return;
-      unmark(d);
+      d.model.unmark();
     }
     size_t next = at + 1;
     if (yes && !read_only(w)) {
-      erase_range(w, at, at + g_search.text.size(), false);
-      set_cursor_offset(w, at);
-      insert_at_cursor(w, g_search.replacement);
+      // The match replaced is kept for undo, as a deletion would be.
+      d.model.set_cursor(at);
+      follow(d, d.model.replace_at_cursor(g_search.text.size(), g_search.replacement,
+                                          TextModel::Undo::Keep));
       next = at + g_search.replacement.size();
       if (!g_search.replace_all) refresh(w, true);
     }
@@ -763,11 +640,11 @@ bool ask(bool replace) {
 }  // namespace
 
 void search_text(Window w) {
-  if (ask(false)) run_search(w, data(w).cursor);
+  if (ask(false)) run_search(w, data(w).model.cursor().offset);
 }
 
 void replace_text(Window w) {
-  if (ask(true)) run_search(w, data(w).cursor);
+  if (ask(true)) run_search(w, data(w).model.cursor().offset);
 }
 
 void search_next(Window w) {
@@ -776,13 +653,120 @@ void search_next(Window w) {
     return;
   }
   g_search.replacing = false;  // "next" finds; it never replaces
-  run_search(w, data(w).cursor + 1);
+  run_search(w, data(w).model.cursor().offset + 1);
 }
+
+// --- Keys and commands --------------------------------------------------------------
+
+namespace {
+
+enum class EditCommand : uint8_t {
+  SwitchInsert, Cut, Copy, CopyAndUnmark, Paste, Undo, DeleteForward, DeleteBack, NewLine,
+  Tab, Clear, Paragraph, Search, Replace, SearchNext,
+};
+
+// Where a key goes before the box does its command, in a document (a dialog field keeps
+// all of them): the menu's accelerators to the menu first, so they win; Ins to the
+// parent as well (a toggle item follows it), the box switching anyway.
+enum class Route : uint8_t { Box, MenuFirst, ParentToo };
+
+struct KeyBinding {
+  KeyCode key;
+  EditCommand command;
+  Route route;
+};
+
+constexpr KeyBinding kKeyBindings[] = {
+    {key::kIns, EditCommand::SwitchInsert, Route::ParentToo},
+    {key::kShiftDel, EditCommand::Cut, Route::MenuFirst},
+    {key::kCtrlIns, EditCommand::Copy, Route::MenuFirst},
+    {key::kShiftIns, EditCommand::Paste, Route::MenuFirst},
+    {key::kAltBS, EditCommand::Undo, Route::MenuFirst},
+    {key::kDel, EditCommand::DeleteForward, Route::Box},
+    {key::kBS, EditCommand::DeleteBack, Route::Box},
+    {key::kEnter, EditCommand::NewLine, Route::Box},
+    {key::kTab, EditCommand::Tab, Route::Box},
+};
+
+struct CommandBinding {
+  uint16_t id;
+  EditCommand command;
+};
+
+constexpr CommandBinding kCommandBindings[] = {
+    {ID_UNDO, EditCommand::Undo},           {ID_CLEAR, EditCommand::Clear},
+    {ID_DELETETEXT, EditCommand::Clear},    {ID_PARAGRAPH, EditCommand::Paragraph},
+    {ID_SEARCH, EditCommand::Search},       {ID_REPLACE, EditCommand::Replace},
+    {ID_SEARCHNEXT, EditCommand::SearchNext}, {ID_CUT, EditCommand::Cut},
+    {ID_COPY, EditCommand::CopyAndUnmark},  {ID_PASTE, EditCommand::Paste},
+};
+
+void run_command(Window w, EditCommand command) {
+  EditData& d = data(w);
+  switch (command) {
+    case EditCommand::SwitchInsert:
+      d.insert = !d.insert;
+      show_insert_cursor(d.insert);
+      break;
+    case EditCommand::Cut:
+      if (copy_to_clipboard(w)) { delete_block(w); refresh(w, true); }
+      break;
+    case EditCommand::Copy: copy_to_clipboard(w); break;
+    case EditCommand::CopyAndUnmark:
+      copy_to_clipboard(w);
+      unmark_block(w);
+      break;
+    case EditCommand::Paste: paste_from_clipboard(w); break;
+    case EditCommand::Undo: undo(w); break;
+    case EditCommand::DeleteForward: delete_char(w, true); break;
+    case EditCommand::DeleteBack: delete_char(w, false); break;
+    case EditCommand::NewLine: new_line(w); break;
+    case EditCommand::Tab: tab_to_stop(w); break;
+    case EditCommand::Clear:
+      if (delete_block(w)) refresh(w, true);
+      break;
+    case EditCommand::Paragraph: reflow_paragraph(w); break;
+    case EditCommand::Search: search_text(w); break;
+    case EditCommand::Replace: replace_text(w); break;
+    case EditCommand::SearchNext: search_next(w); break;
+  }
+}
+
+int16_t on_key(Window w, Param p1, Param p2) {
+  KeyCode k = KeyCode(p1);
+  if (g().dragging) return normal_proc(w, Msg::Keyboard, p1, p2);
+  if (move_key(w, k)) return 1;
+  const KeyBinding* b = std::find_if(std::begin(kKeyBindings), std::end(kKeyBindings),
+                                     [k](const KeyBinding& kb) { return kb.key == k; });
+  if (b == std::end(kKeyBindings)) {
+    if ((k >= 0x20 && k < 0x7F) || (k >= 0x80 && k <= 0xFF)) {
+      type_char(w, char(k));
+      return 1;
+    }
+    return normal_proc(w, Msg::Keyboard, p1, p2);
+  }
+  bool in_dialog = w->control != nullptr;
+  if (!in_dialog && w->parent) {
+    if (b->route == Route::MenuFirst && send_message(w->parent, Msg::Keyboard, p1, p2)) return 1;
+    if (b->route == Route::ParentToo) send_message(w->parent, Msg::Keyboard, p1, p2);
+  }
+  if (!multi(w) && b->command == EditCommand::NewLine) {
+    if (in_dialog) notify(w, kEditEnter);
+    else if (w->parent) return send_message(w->parent, Msg::Keyboard, p1, p2);
+    return 1;
+  }
+  if (!multi(w) && b->command == EditCommand::Tab) return normal_proc(w, Msg::Keyboard, p1, p2);
+  run_command(w, b->command);
+  return 1;
+}
+
+}  // namespace
 
 // --- Class behaviour -----------------------------------------------------------------
 
 int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
   EditData& d = data(w);
+  TextModel& m = d.model;
   switch (msg) {
     case Msg::Create:
       d.wrap = multi(w);
@@ -808,8 +792,8 @@ int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
         g().insert_cursor = d.insert;
       } else {
         w->wants_cursor = false;
-        if (!multi(w) && d.marked) {
-          unmark(d);
+        if (!multi(w) && m.marked()) {
+          m.unmark();
           paint_all(w);
         }
       }
@@ -818,134 +802,39 @@ int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
     case Msg::KeyboardCursor:
       place_cursor(w, int(p1), int(p2));
       return 1;
-    case Msg::Keyboard: {
-      KeyCode k = KeyCode(p1);
-      if (g().dragging) return normal_proc(w, msg, p1, p2);
-      if (move_key(w, k)) return 1;
-      bool in_dialog = w->control != nullptr;
-      // Keys that are menu accelerators in a document go to the menu first.
-      bool menu_key = k == key::kShiftDel || k == key::kCtrlIns || k == key::kShiftIns ||
-                      k == key::kAltBS;
-      if (menu_key && !in_dialog && w->parent && send_message(w->parent, Msg::Keyboard, p1, p2))
-        return 1;
-      // Ins always switches the box; the menu's item (its accelerator) follows along.
-      if (k == key::kIns && !in_dialog && w->parent) send_message(w->parent, Msg::Keyboard, p1, p2);
-      switch (k) {
-        case key::kIns:
-          d.insert = !d.insert;
-          show_insert_cursor(d.insert);
-          return 1;
-        case key::kShiftDel:
-          if (copy_to_clipboard(w)) { delete_block(w); refresh(w, true); }
-          return 1;
-        case key::kCtrlIns:
-          copy_to_clipboard(w);
-          return 1;
-        case key::kShiftIns:
-          paste_from_clipboard(w);
-          return 1;
-        case key::kAltBS:
-          undo(w);
-          return 1;
-        case key::kDel:
-          if (read_only(w)) { beep(); return 1; }
-          if (delete_block(w)) { refresh(w, true); return 1; }
-          if (d.cursor < d.text.size()) {
-            bool nl = d.text.at(d.cursor) == '\n';
-            erase_range(w, d.cursor, d.cursor + 1, true);
-            refresh(w, nl, d.line - d.top_line);
-          }
-          return 1;
-        case key::kBS:
-          if (read_only(w)) { beep(); return 1; }
-          if (delete_block(w)) { refresh(w, true); return 1; }
-          if (d.cursor > 0) {
-            bool nl = d.text.at(d.cursor - 1) == '\n';
-            erase_range(w, d.cursor - 1, d.cursor, true);
-            refresh(w, nl, d.line - d.top_line);
-          }
-          return 1;
-        case key::kEnter:
-          if (!multi(w)) {
-            if (in_dialog) notify(w, kEditEnter);
-            else if (w->parent) return send_message(w->parent, Msg::Keyboard, p1, p2);
-            return 1;
-          }
-          if (read_only(w)) { beep(); return 1; }
-          if (d.marked) delete_block(w);
-          insert_at_cursor(w, "\n");
-          d.want_col = -1;
-          refresh(w, true);
-          return 1;
-        case key::kTab:
-          if (!multi(w)) return normal_proc(w, msg, p1, p2);
-          if (read_only(w)) { beep(); return 1; }
-          {
-            int col = display_col(d, line_start(d, d.cursor), d.cursor);
-            int spaces = tab() - col % tab();
-            for (int i = 0; i < spaces; ++i) type_char(w, ' ');
-          }
-          return 1;
-        default:
-          break;
-      }
-      if ((k >= 0x20 && k < 0x7F) || (k >= 0x80 && k <= 0xFF)) {
-        type_char(w, char(k));
-        return 1;
-      }
-      return normal_proc(w, msg, p1, p2);
+    case Msg::Keyboard:
+      return on_key(w, p1, p2);
+    case Msg::Command: {
+      uint16_t id = uint16_t(p1);
+      const CommandBinding* b = std::find_if(std::begin(kCommandBindings), std::end(kCommandBindings),
+                                             [id](const CommandBinding& cb) { return cb.id == id; });
+      if (b == std::end(kCommandBindings)) return normal_proc(w, msg, p1, p2);
+      run_command(w, b->command);
+      return 1;
     }
-    case Msg::Command:
-      switch (uint16_t(p1)) {
-        case ID_UNDO: undo(w); return 1;
-        case ID_CLEAR:
-        case ID_DELETETEXT:
-          if (delete_block(w)) refresh(w, true);
-          return 1;
-        case ID_PARAGRAPH: reflow_paragraph(w); return 1;
-        case ID_SEARCH: search_text(w); return 1;
-        case ID_REPLACE: replace_text(w); return 1;
-        case ID_SEARCHNEXT: search_next(w); return 1;
-        case ID_CUT:
-          if (copy_to_clipboard(w)) { delete_block(w); refresh(w, true); }
-          return 1;
-        case ID_COPY:
-          copy_to_clipboard(w);
-          unmark_block(w);
-          return 1;
-        case ID_PASTE:
-          paste_from_clipboard(w);
-          return 1;
-        default:
-          return normal_proc(w, msg, p1, p2);
-      }
     case Msg::LeftButton: {
       Rect c = client_rect(w);
       if (!c.contains(int(p1), int(p2))) return normal_proc(w, msg, p1, p2);
       if (g().focus != w) set_focus(w);
       click_to(w, int(p1), int(p2));
-      d.anchor = d.cursor;
+      m.set_anchor(m.cursor().offset);
       d.mouse_marking = true;
       g().capture = w;
-      bool had = d.marked;
-      unmark(d);
+      bool had = m.marked();
+      m.unmark();
       refresh(w, had);
       return 1;
     }
     case Msg::MouseMoved: {
       if (!d.mouse_marking) return 1;
       Rect c = client_rect(w);
-      int col = std::clamp(int(p1), c.left, c.right), row = int(p2);
+      int col = std::max(std::min(int(p1), c.right), c.left), row = int(p2);
       // Dragging past the top or bottom scrolls.
-      if (row < c.top && d.top_line > 0) { d.top_offset = line_start(d, d.top_offset - 1); --d.top_line; }
-      if (row > c.bottom && d.top_line + rows_of(w) < d.total_lines) {
-        d.top_offset = line_end(d, d.top_offset) + 1;
-        ++d.top_line;
-      }
-      click_to(w, col, std::clamp(row, c.top, c.bottom));
-      d.marked = d.cursor != d.anchor;
-      d.mark_begin = std::min(d.anchor, d.cursor);
-      d.mark_end = std::max(d.anchor, d.cursor);
+      if (row < c.top && d.top.line > 0) d.top = TextPlace{m.previous_line(d.top.offset), d.top.line - 1};
+      if (row > c.bottom && d.top.line + rows_of(w) < m.lines())
+        d.top = TextPlace{m.next_line(d.top.offset), d.top.line + 1};
+      click_to(w, col, std::max(std::min(row, c.bottom), c.top));
+      m.mark(m.anchor(), m.cursor().offset);
       refresh(w, true);
       return 1;
     }
@@ -959,14 +848,12 @@ int16_t edit_box_proc(Window w, Msg msg, Param p1, Param p2) {
       Rect c = client_rect(w);
       if (!c.contains(int(p1), int(p2))) return normal_proc(w, msg, p1, p2);
       click_to(w, int(p1), int(p2));
-      size_t b = d.cursor, e = d.cursor, n = d.text.size();
-      while (b > 0 && is_word(d.text.at(b - 1))) --b;
-      while (e < n && is_word(d.text.at(e))) ++e;
+      size_t b = m.cursor().offset, e = b, n = m.size();
+      while (b > 0 && is_word_char(m.at(b - 1))) --b;
+      while (e < n && is_word_char(m.at(e))) ++e;
       if (e > b) {
-        d.marked = true;
-        d.mark_begin = b;
-        d.mark_end = e;
-        set_cursor_offset(w, e);
+        m.mark(b, e);
+        m.set_cursor(e);
       }
       refresh(w, true);
       return 1;

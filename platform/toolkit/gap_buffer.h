@@ -42,10 +42,12 @@ class GapBuffer {
   // Takes the bytes as the whole text without copying them (a file read straight into
   // them); the gap goes at the end, within the vector's spare capacity when it has some.
   void adopt(std::vector<char>&& bytes) {
+    unpoison();
     buf_ = std::move(bytes);
     gap_begin_ = buf_.size();
     buf_.resize(buf_.size() + std::max(kMinGap, buf_.capacity() - buf_.size()));
     gap_end_ = buf_.size();
+    poison();
   }
 
   void insert(size_t pos, std::string_view text) {
