@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
@@ -176,20 +177,36 @@ void search_hardware() {
   if (!was_enabled) pc::interrupts::disable();
 }
 
+void list_untested_ports(const std::vector<uint16_t>& present) {
+  PortList& list = state().port_list;
+  list = PortList{};
+  for (uint16_t base : present) {
+    if (list.count == kMaxPorts) break;
+    // COM1 and COM3 (3F8h, 3E8h) use IRQ 4, COM2 and COM4 (2F8h, 2E8h) IRQ 3.
+    list.entries[list.count++] = {base, irq_vector((base & 0x100) ? 4 : 3), true};
+  }
+}
+
+std::string port_line(int index, const PortEntry& e) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%d. COM%d port (base 0x%s, ", index + 1, index + 1,
+                hex4(e.base).c_str());
+  return text + ("interrupt " + interrupt_name(uint8_t(e.vector)) + (e.untested ? ", not tested)" : ")"));
+}
+
 namespace {
 
 // Answer X. On the PC's own ports the UARTs can be found but their interrupts cannot
-// be seen, so the search reports what it found and keeps the list rather than guess.
+// be seen: the list becomes the UARTs found, each on its standard line, marked so.
 void search_hardware_screen() {
   if (pc::config().ports != pc::PortsKind::Direct) {
     search_hardware();
     return;
   }
-  std::string found;
+  std::vector<uint16_t> present;
   for (uint16_t base : state().probe_addresses)
-    if (uart_present(base)) found += " " + hex4(base);
-  show_notice("IRQs cannot be tested on real ports; UARTs found at:" +
-              (found.empty() ? std::string(" none") : found));
+    if (uart_present(base)) present.push_back(base);
+  list_untested_ports(present);
 }
 
 }  // namespace
@@ -198,21 +215,22 @@ void select_port() {
   SetupState& st = state();
   for (;;) {
     const PortList& list = st.port_list;
-    begin_screen(60, list.count + 10);
+    // Direct ports whose COM table could not be read: said in place of the list.
+    bool unknown = list.count == 0 && !pc::com_table_problem().empty();
+    int rows = unknown ? 1 : list.count;
+    begin_screen(60, rows + 10);
     put_at(3, 2, "Quendal   Simplified Serial Port Selection");
     put_at(6, 4, "0. Completed, no (further) change");
-    char text[80];
+    if (unknown) put_at(6, 5, "(The BIOS COM table is not known: X searches)");
     for (int i = 0; i < list.count; ++i) {
       const PortEntry& e = list.entries[i];
-      std::snprintf(text, sizeof text, "%d. COM%d port (base 0x%s, ", i + 1, i + 1,
-                    hex4(e.base).c_str());
-      put_at(6, i + 5, text + ("interrupt " + interrupt_name(uint8_t(e.vector)) + ")"));
+      put_at(6, i + 5, port_line(i, e));
       if (e.base == st.host.io_ports[0] && uint8_t(e.vector) == st.host.int_vector)
         put_at(3, i + 5, "=>");
     }
-    put_at(6, list.count + 5, "X. Search for hardware");
-    put_at(6, list.count + 7, "(Note that any serial mouse will use one port)");
-    put_at(3, list.count + 9, "Selection: ");
+    put_at(6, rows + 5, "X. Search for hardware");
+    put_at(6, rows + 7, "(Note that any serial mouse will use one port)");
+    put_at(3, rows + 9, "Selection: ");
     int answer = read_answer();
     if (answer == '0') return;
     if (answer == 'X') {

@@ -2,6 +2,10 @@
 // finds by trying every IRQ line of each UART it can see.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qdsetup/setup_state.h"
 
 namespace qdsetup {
 
@@ -12,6 +16,13 @@ void build_port_list();
 void select_port();
 // Menu answer X: replaces the port list with the UARTs found and the lines each raises.
 void search_hardware();
+
+// The search on the PC's own ports, whose interrupts cannot be seen: the list becomes
+// the UARTs `present`, each on its standard IRQ (4 for 3xxh, 3 for 2xxh), not tested.
+void list_untested_ports(const std::vector<uint16_t>& present);
+// One entry's line on the screen: "1. COM1 port (base 0x03F8, interrupt IRQ4)", with
+// ", not tested" before the parenthesis when the line was not seen.
+std::string port_line(int index, const PortEntry& entry);
 
 // The two tests the search is made of, for one UART at `base`.
 bool uart_present(uint16_t base);

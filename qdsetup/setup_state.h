@@ -15,6 +15,7 @@ inline constexpr int kMaxPorts = 9;
 struct PortEntry {
   uint16_t base = 0;
   uint16_t vector = 0;
+  bool untested = false;  // found on the PC's own ports: the IRQ is the standard one, not seen
 };
 
 struct PortList {

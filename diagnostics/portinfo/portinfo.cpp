@@ -89,8 +89,21 @@ void test_irq() {
   xc_exit();
 }
 
+int show_unknown_table(const std::string& why) {
+  console::clear_screen();
+  console::goto_xy(1, 1);
+  console::put("The BIOS COM table is not known, so there are no ports to report:");
+  console::goto_xy(1, 2);
+  console::put(why.substr(0, 80));
+  console::goto_xy(1, 4);
+  console::put("The machine file's [bios] line can give it, e.g. com = 0x3F8 0x2F8 0 0");
+  console::goto_xy(1, 6);
+  return 1;
+}
+
 int portinfo_main(const dos::ProgramArgs&) {
   g = Globals{};
+  if (const std::string& why = pc::com_table_problem(); !why.empty()) return show_unknown_table(why);
   draw_table();
   uint16_t com[4];
   for (int n = 0; n < 4; ++n) com[n] = bios::peek16(uint16_t(bios::kComTable + 2 * n));

@@ -1,5 +1,8 @@
 #include "platform/pc/direct_ports.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,26 @@ std::string port_range(uint16_t base, uint16_t count) {
   return text;
 }
 }  // namespace
+
+ComTable com_table_for(const MachineConfig& config, const std::string& memory) {
+  ComTable t;
+  t.bases = config.bios_com;
+  if (config.ports != PortsKind::Direct || config.bios_com_given) return t;
+  t.bases = {};
+  int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+  uint8_t words[8];
+  ssize_t got = fd < 0 ? -1 : ::pread(fd, words, sizeof words, 0x400);
+  int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (got == ssize_t(sizeof words)) {
+    for (size_t i = 0; i < 4; ++i) t.bases[i] = uint16_t(words[2 * i] | words[2 * i + 1] << 8);
+    return t;
+  }
+  t.known = false;
+  t.problem = "the PC's BIOS data area cannot be read from " + memory + ": " +
+              (got >= 0 ? std::string("too short") : std::string(std::strerror(err)));
+  return t;
+}
 
 #ifdef QUENDAL_HAVE_PORT_IO
 

@@ -9,6 +9,7 @@
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/direct_ports.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/uart.h"
 #include "platform/screen/screen_log.h"
@@ -149,6 +150,11 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
   if (io.input) m.keyboard.source = std::move(io.input);
   if (!io.screen_storage.empty()) m.screen.use_storage(io.screen_storage);
 
+  // With the PC's own ports the COM table is the PC's own too, unless the file sets it.
+  ComTable com = com_table_for(config);
+  m.config.bios_com = com.bases;
+  m.com_table_problem = com.problem;
+
   m.booted = true;
   build(m);
   if (!m.clock.is_virtual) set_ticks_from_time_of_day(m);
@@ -160,13 +166,14 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
 
   // With ports = direct this places the PC's own serial ports on the bus instead (the
   // controllers stay simulated: a user process must not mask the host's interrupts).
-  install_serial_ports(config);
+  install_serial_ports(m.config);
 }
 
 const MachineConfig& config() { return machine().config; }
 screen::Display& display() { return *machine().display; }
 
 const std::string& no_terminal() { return machine().no_terminal; }
+const std::string& com_table_problem() { return machine().com_table_problem; }
 
 bool display_is_terminal() { return !machine().display_is_headless; }
 

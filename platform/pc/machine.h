@@ -53,6 +53,9 @@ bool keyboard_is_script();
 bool keyboard_is_terminal();
 // MachineIo::no_terminal of the boot: "" when the screen program can be used.
 const std::string& no_terminal();
+// Why the BIOS COM table is not known (ports = direct, no [bios] line, and the PC's own
+// table could not be read; the table is then all zero); "" when it is known.
+const std::string& com_table_problem();
 
 // The one owner of the terminal: while a lease lives, the terminal is handed over (a
 // DOS shell, a started program, later a pop-up's host or a hosted run): the keyboard's

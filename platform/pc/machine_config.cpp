@@ -203,6 +203,7 @@ struct Parser {
           table[n++] = uint16_t(*v);
         }
         out.bios_com = table;
+        out.bios_com_given = true;
         return true;
       }
       case Section::Uart:

@@ -41,6 +41,7 @@ struct MachineConfig {
   char current_drive = 'C';
 
   std::array<uint16_t, 4> bios_com{};  // COM1..COM4 base addresses, 0 for none
+  bool bios_com_given = false;         // the file's [bios] line set bios_com
   std::vector<UartConfig> uarts;
 
   std::map<std::string, std::string> devices;  // upper-case DOS name -> path or "| cmd"

@@ -113,6 +113,7 @@ struct Machine {
   screen::TextScreen screen{80, 25};
   std::unique_ptr<screen::Display> display = std::make_unique<screen::NullDisplay>();
   std::string no_terminal;  // MachineIo::no_terminal
+  std::string com_table_problem;  // why the BIOS COM table is not known; "" when it is
   bool display_is_headless = true;  // no terminal display: input that ends is a script's end
 
   KeyboardState keyboard;

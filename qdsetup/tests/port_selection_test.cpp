@@ -158,3 +158,22 @@ TEST_F(SearchInProcess, PresenceTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the PC's own ports a search lists the UARTs it found on their standard lines,
+// marked as not tested, in place of what was listed before.
+TEST(SearchDirect, FoundPortsAreListedOnStandardLinesAsNotTested) {
+  qdsetup::reset_state();
+  qdsetup::state().port_list.entries[0] = {0x3E8, 0x0F, false};
+  qdsetup::state().port_list.count = 1;
+  qdsetup::list_untested_ports({0x3F8, 0x2E8});
+  const qdsetup::PortList& list = qdsetup::state().port_list;
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(qdsetup::port_line(0, list.entries[0]), "1. COM1 port (base 0x03F8, interrupt IRQ4, not tested)");
+  EXPECT_EQ(qdsetup::port_line(1, list.entries[1]), "2. COM2 port (base 0x02E8, interrupt IRQ3, not tested)");
+  EXPECT_EQ(qdsetup::port_line(0, {0x2F8, 0x0B, false}), "1. COM1 port (base 0x02F8, interrupt IRQ3)");
+  qdsetup::reset_state();
+}
+
+}  // namespace

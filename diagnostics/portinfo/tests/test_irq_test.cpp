@@ -64,6 +64,21 @@ class PortInfo : public testing::Test {
   void TearDown() override { pc::reset(); }
 };
 
+// Direct ports without a table to go by: the screen says why, and shows no table.
+TEST_F(PortInfo, AnUnknownTableIsSaidInsteadOfShown) {
+  pc::boot(machine({0, 0, 0, 0}, {}), pc::ProgramKind::Screen);
+  EXPECT_EQ(show_unknown_table("the PC's BIOS data area cannot be read from /dev/mem: denied"), 1);
+  auto row = [](int r) {
+    std::string text;
+    for (int col = 0; col < 80; ++col) text += char(bios::text_screen().at(col, r).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(0), "The BIOS COM table is not known, so there are no ports to report:");
+  EXPECT_EQ(row(1), "the PC's BIOS data area cannot be read from /dev/mem: denied");
+  EXPECT_NE(row(3).find("[bios]"), std::string::npos);
+  EXPECT_EQ(result_row().find("COM1"), std::string::npos);
+}
+
 TEST_F(PortInfo, Com1OnIrq4Only) {
   auto out = run(machine({0x3F8, 0, 0, 0}, {{0x3F8, pc::UartType::U16550A, 4, pc::PeerKind::Modem}}));
   EXPECT_EQ(out.row, row5("3F8    4    ", "N/A   N/A   ", "N/A   N/A   ", "N/A   N/A   "));
