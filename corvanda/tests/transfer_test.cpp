@@ -12,13 +12,16 @@
 #include <filesystem>
 
 #include "corvanda/remote/child_programs.h"
+#include "corvanda/remote/file_dialog.h"
 #include "corvanda/remote/resident.h"
 #include "corvanda/remote/transfer_file.h"
 #include "corvanda/remote/transfer_request.h"
+#include "corvanda/shell/dialogs.h"
 #include "harness.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/tmux_pane.h"
+#include "platform/toolkit/toolkit.h"
 
 namespace corvanda_test {
 namespace {
@@ -408,6 +411,33 @@ TEST_F(ResidentRules, FreeNamesAreTakenInTurn) {
   EXPECT_EQ(TransferFiles().TransferFileName, "TRANS3.TEL");
   for (int n = 3; n <= 999; ++n) d.write("MENU/TRANS" + std::to_string(n) + ".TEL", "");
   EXPECT_FALSE(TakeFreeTransferFileName());
+}
+
+// A pop-up starts nothing: a request is queued behind its notice, Hangup is refused.
+TEST_F(ResidentRules, RequestsAreQueuedAndHangupIsRefused) {
+  tk::TestHost host;
+  ASSERT_TRUE(tk::init_message_system(host));
+  tk::set_box_dialogs({&corvanda::MsgBoxDialog, nullptr, nullptr, nullptr});
+  d.write("MENU/ZEZUDA.EXE", kRecorder);  // found in the current directory, never run
+  ASSERT_EQ(dos::change_directory("C:\\MENU"), dos::kOk);
+  corvanda::ResidentMode = 1;
+  corvanda::TransferRequests().GatherParameters = "@C:\\MENU\\TRANS1.TEL -SHOW";
+  corvanda::TransferDialog().GoFlag = true;
+  corvanda::CarryOutRequest(nullptr);
+  EXPECT_EQ(d.read("MENU/VODIVID.BAT"), "C:\\MENU\\ZEZUDA.EXE @C:\\MENU\\TRANS1.TEL -SHOW \r\n");
+  EXPECT_FALSE(corvanda::TransferDialog().GoFlag);
+  EXPECT_FALSE(d.exists("MENU/args.txt"));
+
+  bool refused = false;
+  host.on_idle = [&] {
+    for (int row = 0; row < 25; ++row)
+      if (host.row_text(row).find(" Unable to hangup while resident. ") != std::string::npos) refused = true;
+    host.key(tk::key::kEnter);
+  };
+  corvanda::HangUp(nullptr);
+  EXPECT_TRUE(refused);
+  corvanda::ResidentMode = 0;
+  tk::end_message_system();
 }
 
 TEST_F(ResidentRules, EachQueuedRequestAddsOneLine) {

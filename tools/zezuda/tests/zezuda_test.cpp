@@ -71,7 +71,7 @@ class StandIn : public ::testing::Test {
   }
   // Runs ZEZUDA with the transfer file and arguments, COM1 on `com1`.
   qtest::Run run(const std::string& transfer, std::vector<std::string> args,
-                 const std::string& com1 = "/nonexistent/tty") {
+                 const std::string& com1 = "/nonexistent/tty", const std::string& path = "") {
     d.write("MENU/TRANSFER.TEL", transfer);
     qtest::MachineFile m;
     m.drive_c = d.root;
@@ -82,6 +82,7 @@ class StandIn : public ::testing::Test {
     c.args = std::move(args);
     c.cwd = d.root;
     c.env = {{"QUENDAL_MACHINE", d.machine_file()}};
+    if (!path.empty()) c.env["PATH"] = path;
     return qtest::run_program(c);
   }
   qtest::TempDrive d;
@@ -147,7 +148,7 @@ TEST_F(StandIn, RefusesWhatItCannotDo) {
   }
 }
 
-TEST_F(StandIn, HangUpNeedsARealSerialDevice) {
+TEST_F(StandIn, HangUpNeedsARealSerialDeviceAndSendingNeedsSz) {
   int master, slave;
   char name[128];
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -157,6 +158,10 @@ TEST_F(StandIn, HangUpNeedsARealSerialDevice) {
                        ") has no modem control lines"),
             std::string::npos)
       << r.out << r.err;
+  // A line, but no sz to send with.
+  r = run("[SEND]\r\nC:\\DATA\\A.TXT\r\n", {"@C:\\MENU\\TRANSFER.TEL"}, name, "/nonexistent");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no ZMODEM program: sz (from lrzsz) is not installed"), std::string::npos) << r.err;
   ::close(master);
   ::close(slave);
   r = run("", {"-HANGUP"}, "/nonexistent/tty");
