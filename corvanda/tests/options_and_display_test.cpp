@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/testing/tmux_pane.h"
 
 namespace corvanda_test {
 namespace {
@@ -141,6 +142,35 @@ TEST(CorvandaDisplay, AMaximisedDocumentFollowsTheNewRows) {
     EXPECT_NE(s.rows[size_t(rows - 2)].find("◄"), std::string::npos) << s.header << r.log;
   }
   EXPECT_TRUE(on_50);
+}
+
+// In a terminal of 25 rows, 43 lines are refused with the menu and the document still
+// on the screen behind the message, and the screen keeps its rows.
+TEST(CorvandaDisplayInATerminal, LinesItCannotShowAreRefusedOverTheScreenAsItWas) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  qtest::TmuxPane pane(80, 25);
+  Drive d;
+  d.write("NOTES.TXT", "notes in the document\r\n");
+  qtest::write_file(d.machine_file(), "[machine]\nclock = virtual\ndisplay = terminal\n"
+                                      "[drives]\nC = " + d.root + "\ncurrent = C\n");
+  ASSERT_TRUE(pane.start("cd '" + d.root + "'\nQUENDAL_MACHINE='" + d.machine_file() +
+                         "' LC_ALL=C.UTF-8 '" + d.host("MENU/CORVANDA") + "' NOTES.TXT\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("notes in the document")) << pane.capture();
+  pane.keys("M-o");
+  ASSERT_TRUE(pane.wait_for_text("Display...")) << pane.capture();
+  pane.keys("d");
+  ASSERT_TRUE(pane.wait_for_text("Lines")) << pane.capture();
+  pane.keys("M-4");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("too small for 43 lines")) << pane.capture();
+  std::string shown = pane.capture();
+  EXPECT_NE(shown.find("Duduvu Revide Vodi"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("notes in the document"), std::string::npos) << shown;
+  pane.keys("Enter");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.capture().find("too small") == std::string::npos; }));
+  shown = pane.capture();
+  EXPECT_NE(shown.find("notes in the document"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Duduvu Revide Vodi"), std::string::npos) << shown;
 }
 
 TEST(CorvandaDisplay, StatusBarGoesAndComesWithItsCheckBox) {
