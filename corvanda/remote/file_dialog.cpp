@@ -48,7 +48,11 @@ void OkCommand(tk::Window wnd, tk::Dialog& d) {
 void GoCommand(tk::Window wnd, tk::Dialog& d) {
   FileDialogState& s = g_state;
   s.FileSpec = Limit(tk::control_text(d, ID_FILENAME), kNameLimit);
-  s.DialogResult = Limit(tk::control_text(d, ID_PATH) + s.FileSpec, kBufferLimit);
+  // A directory selected in the list but not entered shows in the name field with its
+  // drive; the shown directory in front of it would name no directory at all.
+  bool own_drive = s.FileSpec.size() >= 2 && s.FileSpec[1] == ':';
+  s.DialogResult = own_drive ? s.FileSpec
+                             : Limit(tk::control_text(d, ID_PATH) + s.FileSpec, kBufferLimit);
   g_transfer.GoFlag = true;
   Accept(wnd);
 }

@@ -140,6 +140,11 @@ TEST_F(Transfers, CopyDestinationCountsOnlyWhenChosenWithGo) {
   EXPECT_EQ(transfer(), "[COPY]\r\nC:\\WORK\\A.TXT\r\n");
   EXPECT_NE(r.first_with(" Please use Alt-D then choose a destination directory. "), nullptr);
 
+  // A directory only selected, not entered, counts as chosen too.
+  fs::remove(d.host("WORK/args.txt"));
+  r = run("Alt+V p \"A.TXT\" Enter Alt+G Alt+D Home Down Alt+G");
+  EXPECT_EQ(args(), tel() + "\n-DC:\\OUT\\\n-SHOW\n") << r.out;
+
   fs::remove(d.host("WORK/args.txt"));
   r = run(pick + "\"X\" Enter");  // a name confirmed with OK: nothing starts
   EXPECT_FALSE(d.exists("WORK/args.txt"));
