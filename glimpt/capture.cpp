@@ -155,6 +155,8 @@ bool capture_body(Options& options, const GrayLevels& levels) {
     mouse::presses(1);
   }
 
+  bios::present();  // the pop-up's cursor shows at once
+
   if (options.whole_screen) {
     c.anchor = {0, 0};
     c.moving = {kLastCol, kLastRow};
@@ -165,6 +167,7 @@ bool capture_body(Options& options, const GrayLevels& levels) {
     if (bios::peek_key()) {
       handle_key(c, capture_key(bios::read_key()));
       bios::set_cursor(c.cursor.col, c.cursor.row);
+      bios::present();
     }
     if (!have_mouse) continue;
     mouse::State m = mouse::state();

@@ -107,5 +107,7 @@ void map_drives(const pc::MachineConfig& config, const std::string& host_program
 void close_all();
 // Conventional memory, the block chain, PSP and DTA as a fresh DOS has them.
 void init_kernel();
+// At the end of a run: a program that did not stay resident gives its memory back.
+void release_kernel();
 
 }  // namespace dos::detail

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/pc/hosted.h"
 #include "platform/pc/machine.h"
 
 namespace dos {
@@ -24,9 +25,18 @@ constexpr uint16_t kTopOfMemory = 0xA000;
 constexpr size_t kMemoryBytes = size_t(kTopOfMemory) * 16;
 constexpr uint16_t kInt20 = 0x20CD;
 
+// A word of DOS's data that says the chain has been laid out (the session host's
+// shared memory starts out zero).
+constexpr uint16_t kLaidOutOffset = 0x0000, kLaidOut = 0x5144;
+// Inside the session host a program gets a block of this size, not all of memory, so
+// that the programs running at once fit side by side.
+constexpr uint16_t kHostedProgramParagraphs = 0x0800;
+
 struct KernelState {
-  std::vector<uint8_t> memory = std::vector<uint8_t>(kMemoryBytes, 0);
+  std::vector<uint8_t> own_memory;
+  std::span<uint8_t> memory;
   uint16_t shell_psp = 0, own_psp = 0;
+  bool kept_resident = false;
   FarAddress dta;
   bool break_checking = false;
 };
@@ -37,6 +47,24 @@ KernelState& kernel() {
 }
 
 size_t linear(FarAddress at) { return size_t(at.segment) * 16 + at.offset; }
+
+// Other programs keep out of the shared chain while this one changes it; the lock
+// nests, so a change made of changes holds it throughout.
+class MemoryLock {
+ public:
+  MemoryLock() {
+    if (depth()++ == 0 && pc::hosted::active()) pc::hosted::lock_memory();
+  }
+  ~MemoryLock() {
+    if (--depth() == 0 && pc::hosted::active()) pc::hosted::unlock_memory();
+  }
+
+ private:
+  static int& depth() {
+    static int d = 0;
+    return d;
+  }
+};
 
 void write_mcb(uint16_t segment, uint8_t kind, uint16_t owner, uint16_t paragraphs) {
   poke8({segment, 0}, kind);
@@ -105,26 +133,62 @@ namespace detail {
 
 // A fresh DOS: the command interpreter's block, then one block with all the rest of
 // memory for the program being started, whose PSP becomes the current one.
+// Inside the session host the memory is shared: the first program lays the chain out,
+// and each takes a block of its own from it.
 void init_kernel() {
   KernelState& k = kernel();
   k = KernelState{};
-  poke16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}, kFirstMcb);
+  if (pc::hosted::active()) {
+    k.memory = pc::hosted::conventional_memory();
+  } else {
+    k.own_memory.assign(kMemoryBytes, 0);
+    k.memory = k.own_memory;
+  }
+  MemoryLock lock;
   k.shell_psp = kFirstMcb + 1;
-  write_mcb(kFirstMcb, kMcbMiddle, k.shell_psp, kShellParagraphs);
-  write_psp(k.shell_psp, k.shell_psp);
   uint16_t program_mcb = uint16_t(kFirstMcb + kShellParagraphs + 1);
-  k.own_psp = uint16_t(program_mcb + 1);
-  write_mcb(program_mcb, kMcbLast, k.own_psp, uint16_t(kTopOfMemory - k.own_psp));
+  if (peek16({kDosDataSegment, kLaidOutOffset}) != kLaidOut) {
+    poke16({kDosDataSegment, kLaidOutOffset}, kLaidOut);
+    poke16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}, kFirstMcb);
+    write_mcb(kFirstMcb, kMcbMiddle, k.shell_psp, kShellParagraphs);
+    write_psp(k.shell_psp, k.shell_psp);
+    write_mcb(program_mcb, kMcbLast, kOwnerFree, uint16_t(kTopOfMemory - program_mcb - 1));
+  }
+  uint16_t wanted = pc::hosted::active() ? kHostedProgramParagraphs : uint16_t(kTopOfMemory - program_mcb - 1);
+  uint16_t segment = 0, largest = 0;
+  if (allocate_memory(wanted, segment, largest) != kOk && largest >= 0x20)
+    allocate_memory(largest, segment, largest);
+  if (segment == 0) segment = uint16_t(program_mcb + 1);  // a chain beyond repair: make do
+  k.own_psp = segment;
+  write_mcb(uint16_t(segment - 1), memory_block(uint16_t(segment - 1)).kind, k.own_psp,
+            memory_block(uint16_t(segment - 1)).paragraphs);
   write_psp(k.own_psp, k.shell_psp);
   set_current_psp(k.own_psp);
   k.dta = {k.own_psp, 0x80};
+}
+
+// A program that ends gives its memory back; one that stays resident keeps it.
+void release_kernel() {
+  KernelState& k = kernel();
+  if (!pc::hosted::active() || k.kept_resident || k.memory.empty()) return;
+  MemoryLock lock;
+  uint16_t at = first_mcb();
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    MemoryBlock b = memory_block(at);
+    if (b.kind != kMcbMiddle && b.kind != kMcbLast) break;
+    if (b.owner == k.own_psp) write_mcb(at, b.kind, kOwnerFree, b.paragraphs);
+    if (b.kind == kMcbLast) break;
+    at = uint16_t(at + b.paragraphs + 1);
+  }
+  merge_free_blocks();
+  set_current_psp(k.shell_psp);
 }
 
 }  // namespace detail
 
 uint8_t peek8(FarAddress at) {
   size_t i = linear(at);
-  return i < kMemoryBytes ? kernel().memory[i] : 0xFF;
+  return i < kernel().memory.size() ? kernel().memory[i] : 0xFF;
 }
 
 uint16_t peek16(FarAddress at) {
@@ -133,7 +197,7 @@ uint16_t peek16(FarAddress at) {
 
 void poke8(FarAddress at, uint8_t value) {
   size_t i = linear(at);
-  if (i < kMemoryBytes) kernel().memory[i] = value;
+  if (i < kernel().memory.size()) kernel().memory[i] = value;
 }
 
 void poke16(FarAddress at, uint16_t value) {
@@ -142,9 +206,9 @@ void poke16(FarAddress at, uint16_t value) {
 }
 
 std::span<uint8_t> memory_at(FarAddress at, size_t length) {
-  size_t i = linear(at);
-  if (i > kMemoryBytes || length > kMemoryBytes - i) return {};
-  return {kernel().memory.data() + i, length};
+  size_t i = linear(at), size = kernel().memory.size();
+  if (i > size || length > size - i) return {};
+  return kernel().memory.subspan(i, length);
 }
 
 MemoryBlock memory_block(uint16_t mcb_segment) {
@@ -167,6 +231,7 @@ uint16_t own_psp() { return kernel().own_psp; }
 uint16_t data_segment() { return uint16_t(kernel().own_psp + 0x10); }
 
 Error allocate_memory(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
+  MemoryLock lock;
   merge_free_blocks();
   largest = 0;
   uint16_t at = first_mcb();
@@ -188,6 +253,7 @@ Error allocate_memory(uint16_t paragraphs, uint16_t& segment, uint16_t& largest)
 }
 
 Error free_memory_block(uint16_t segment) {
+  MemoryLock lock;
   MemoryBlock b;
   Error error;
   if (!find_block(segment, b, error)) return error;
@@ -197,6 +263,7 @@ Error free_memory_block(uint16_t segment) {
 }
 
 Error resize_memory_block(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+  MemoryLock lock;
   merge_free_blocks();
   MemoryBlock b;
   Error error;
@@ -228,6 +295,12 @@ void keep_resident(uint8_t return_code, uint16_t paragraphs) {
   uint16_t largest = 0;
   resize_memory_block(k.own_psp, std::max<uint16_t>(paragraphs, 6), largest);
   set_current_psp(k.shell_psp);
+  k.kept_resident = true;
+  // Inside the session host the resident part goes on in a process of its own, and
+  // this one ends as the program asked; elsewhere the machine stays at the DOS prompt.
+  if (pc::hosted::active()) {
+    if (pc::hosted::fork_resident()) pc::end_run(return_code);
+  }
   pc::run_idle_prompt(return_code);
 }
 

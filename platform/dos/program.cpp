@@ -9,6 +9,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/program.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/hosted.h"
 #include "platform/pc/machine.h"
 
 namespace dos {
@@ -75,7 +76,7 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
                  int (*program_main)(const ProgramArgs& args)) {
   pc::MachineConfig config;
   std::string error;
-  if (!pc::machine_from_environment(config, error)) {
+  if (!pc::machine_from_environment(config, error) || !pc::hosted::connect(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::fflush(stderr);
     ::_exit(2);
@@ -118,6 +119,7 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
     ProgramArgs args{argc, pointers.data()};
     terminate(program_main(args));
   });
+  detail::release_kernel();
   std::exit(status);
 }
 

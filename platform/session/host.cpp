@@ -15,6 +15,7 @@
 #include "platform/screen/terminal.h"
 #include "platform/session/pty_child.h"
 #include "platform/session/pty_screen.h"
+#include "platform/session/residents.h"
 
 namespace session {
 namespace {
@@ -37,7 +38,8 @@ bool same_key(const screen::KeyPress& a, const screen::KeyPress& b) {
 
 class Host {
  public:
-  Host(const HostOptions& options) : options_(options), pc_screen_(kCols, options.rows) {}
+  Host(const HostOptions& options)
+      : options_(options), term_screen_(kCols, options.rows), pc_screen_(kCols, options.rows) {}
 
   int run(std::string& error) {
     display_ = screen::make_terminal_display(error);
@@ -51,6 +53,26 @@ class Host {
     status_line_ = display_->fits(kCols, options_.rows + 1);
     shown_.resize(kCols, options_.rows + (status_line_ ? 1 : 0));
 
+    // The programs inside find the session through TSRHOST: its socket and memory.
+    if (!residents_.open(options_.rows, error)) {
+      display_->finish(shown_, 1);
+      return -1;
+    }
+    pc_screen_.use_storage(residents_.video());
+    setenv("TSRHOST", residents_.directory().c_str(), 1);
+    residents_.on_screen([this](bool ended) {
+      // A pop-up ended: the shell's screen comes back whole.
+      if (ended) term_screen_.damage_all();
+      else pc_screen_.damage_all();
+      dirty_ = true;
+      render();
+    });
+    residents_.on_bell([this] { display_->beep(); });
+    residents_.on_status([this](const std::string& message) {
+      show_status(message);
+      render();
+    });
+
     std::vector<std::string> command = options_.command;
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
@@ -60,7 +82,7 @@ class Host {
       display_->finish(shown_, 1);
       return -1;
     }
-    pty_ = std::make_unique<PtyScreen>(pc_screen_, kCols, options_.rows,
+    pty_ = std::make_unique<PtyScreen>(term_screen_, kCols, options_.rows,
                                        [this](std::string_view bytes) { to_child_.append(bytes); });
     screen::TerminalInputOptions input_options;
     input_ = screen::make_terminal_source(input_options);
@@ -110,13 +132,17 @@ class Host {
       }
       send_key(*key);
     } else if (const auto* change = std::get_if<screen::ModifierChange>(&event)) {
-      to_child_ += pty_->encode_modifier(*change);
+      if (residents_.route(event)) to_child_ += pty_->encode_modifier(*change);
     } else if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
-      if (mouse->row < options_.rows) to_child_ += pty_->encode_mouse(*mouse);
+      if (mouse->row < options_.rows && residents_.route(event)) to_child_ += pty_->encode_mouse(*mouse);
     }
   }
 
-  void send_key(const screen::KeyPress& key) { to_child_ += pty_->encode_key(key); }
+  // Through the resident programs' hooks (or to the pop-up that has the keyboard),
+  // then to the shell.
+  void send_key(const screen::KeyPress& key) {
+    if (residents_.route(key)) to_child_ += pty_->encode_key(key);
+  }
 
   void read_child() {
     char buffer[65536];
@@ -152,19 +178,37 @@ class Host {
     }
   }
 
+  // The shell's screen goes into the PC's video buffer, except while a pop-up has it;
+  // the real terminal shows the video buffer and the status line.
   void render() {
     if (!dirty_ && !status_dirty_) return;
-    for (int row = 0; row < options_.rows; ++row) {
-      const screen::RowDamage& d = pc_screen_.damage(row);
-      for (int col = d.first; !d.empty() && col <= d.last; ++col)
-        shown_.put(col, row, pc_screen_.at(col, row));
+    bool popup = residents_.popup_up();
+    if (!popup) {
+      copy_damage(term_screen_, pc_screen_);
+      pc_screen_.set_cursor(term_screen_.cursor_col(), term_screen_.cursor_row());
+      pc_screen_.set_cursor_shape(term_screen_.cursor_shape());
     }
-    pc_screen_.clear_damage();
-    shown_.set_cursor(pc_screen_.cursor_col(), pc_screen_.cursor_row());
-    shown_.set_cursor_shape(pc_screen_.cursor_shape());
+    copy_damage(pc_screen_, shown_);
+    if (popup) {
+      shown_.set_cursor(residents_.cursor_col(), residents_.cursor_row());
+      screen::CursorShape shape = shown_.cursor_shape();
+      shape.visible = residents_.cursor_visible();
+      shown_.set_cursor_shape(shape);
+    } else {
+      shown_.set_cursor(pc_screen_.cursor_col(), pc_screen_.cursor_row());
+      shown_.set_cursor_shape(pc_screen_.cursor_shape());
+    }
     if (status_line_ && status_dirty_) draw_status();
     display_->present(shown_);
     dirty_ = status_dirty_ = false;
+  }
+
+  void copy_damage(screen::TextScreen& from, screen::TextScreen& to) {
+    for (int row = 0; row < options_.rows; ++row) {
+      const screen::RowDamage& d = from.damage(row);
+      for (int col = d.first; !d.empty() && col <= d.last; ++col) to.put(col, row, from.at(col, row));
+    }
+    from.clear_damage();
   }
 
   void show_status(std::string message) {
@@ -173,9 +217,10 @@ class Host {
   }
 
   void draw_status() {
-    std::string line = " tsrhost  " + options_.prefix_name + " . gives Ctrl+.  " +
-                       options_.prefix_name + " - gives Ctrl+-";
-    if (!status_message_.empty()) line += "  \xB3 " + status_message_;
+    // The chord always; the host's name gives way to a message.
+    std::string chord = options_.prefix_name + " . = Ctrl+.  " + options_.prefix_name + " - = Ctrl+-";
+    std::string line = status_message_.empty() ? " tsrhost \xB3 " + chord
+                                               : " " + chord + " \xB3 " + status_message_;
     line.resize(kCols, ' ');
     shown_.write(0, options_.rows, line, kStatusAttr);
   }
@@ -203,7 +248,9 @@ class Host {
   }
 
   HostOptions options_;
-  screen::TextScreen pc_screen_;  // the PC screen, as the shell's terminal shows it
+  Residents residents_;
+  screen::TextScreen term_screen_;  // the shell's terminal, as libvterm keeps it
+  screen::TextScreen pc_screen_;    // the PC's video buffer, shared with the programs
   screen::TextScreen shown_;      // what the real terminal shows: that and the status line
   std::unique_ptr<screen::Display> display_;
   std::unique_ptr<screen::InputSource> input_;

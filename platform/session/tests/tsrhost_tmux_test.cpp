@@ -24,7 +24,7 @@ TEST(TsrhostInTmux, ShowsTheShellAndEndsWithItsStatus) {
                          "echo \"got $line\"; read more; exit 7'\n"
                          "echo $? > status.txt\nstty -a > after.txt\nexec sleep 600\n"));
   ASSERT_TRUE(pane.wait_for_text("red plain")) << pane.capture();
-  EXPECT_NE(pane.capture().find(" tsrhost  Ctrl+] . gives Ctrl+.  Ctrl+] - gives Ctrl+-"),
+  EXPECT_NE(pane.capture().find(" tsrhost │ Ctrl+] . = Ctrl+.  Ctrl+] - = Ctrl+-"),
             std::string::npos)
       << pane.capture();
   EXPECT_EQ(pane.format("#{alternate_on}"), "1");

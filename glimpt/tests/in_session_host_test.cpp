@@ -1,0 +1,108 @@
+// glimpt inside the session host, in a real terminal: it goes resident over the shell,
+// pops up on the hot key, writes the marked region, gives the screen back, finds its
+// resident copy, and a resident copy that dies does not take the session with it.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/testing/run_program.h"
+#include "platform/testing/tmux_pane.h"
+
+namespace {
+
+using qtest::read_file;
+using qtest::TmuxPane;
+
+class GlimptInHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    std::string bin = qtest::built_program("glimpt");
+    bin = bin.substr(0, bin.rfind('/'));
+    ASSERT_TRUE(pane.start("cd " + d + "\nPATH=" + bin + ":$PATH PS1='prompt> ' LC_ALL=C.UTF-8 " +
+                           bin + "/tsrhost sh\necho $? > status.txt\nexec sleep 600\n"));
+    ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  }
+  void command(const std::string& line) {
+    pane.type(line);
+    pane.keys("Enter");
+  }
+  // The PC screen's 25 rows, without the host's status line.
+  std::string pc_screen() {
+    std::string shown = pane.capture();
+    size_t at = 0;
+    for (int row = 0; row < 25 && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
+    return shown.substr(0, at);
+  }
+  // The pid in the status line's "glimpt (process N) ...".
+  int resident_pid() {
+    std::string shown = pane.capture();
+    size_t at = shown.find("glimpt (process ");
+    return at == std::string::npos ? 0 : std::atoi(shown.c_str() + at + 16);
+  }
+
+  TmuxPane pane{80, 26};
+  std::string d = pane.dir();
+};
+
+TEST_F(GlimptInHost, PopsUpOverTheShellAndGivesTheScreenBack) {
+  command("glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is now available.")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  command("printf '\\033[H\\033[2JAB\\nCD\\n'");
+  ASSERT_TRUE(pane.wait_for_text("CD\nprompt>")) << pane.capture();
+  std::string before = pc_screen();
+
+  pane.keys("C-]");  // the prefix chord: Ctrl+] then "."
+  pane.keys(".");
+  // Keys typed before the pop-up starts are dropped: wait for its cursor at the top.
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
+      << pane.capture();
+  pane.keys("F2");
+  pane.keys("Right");
+  pane.keys("Down");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "1,1"; }))
+      << pane.capture();
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return read_file(d + "/SCREEN.000") == "AB\r\nCD\r\n"; }))
+      << read_file(d + "/SCREEN.000");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen() == before; })) << pane.capture();
+
+  // The hot key as a terminal reports it with extended keys, and -PLAIN's next file.
+  pane.type("\x1b[46;5u");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
+      << pane.capture();
+  pane.keys("F2");
+  pane.keys("Right");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return read_file(d + "/SCREEN.001") == "AB\r\n"; }))
+      << read_file(d + "/SCREEN.001");
+
+  command("glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is already resident.")) << pane.capture();
+  command("exit 4");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/status.txt").empty(); }));
+  EXPECT_EQ(read_file(d + "/status.txt"), "4\n");
+}
+
+TEST_F(GlimptInHost, AResidentCopyThatDiesIsUnhookedAndTheShellGoesOn) {
+  command("glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  int pid = resident_pid();
+  ASSERT_GT(pid, 0) << pane.capture();
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(pane.wait_for_text("glimpt (process " + std::to_string(pid) + ") ended"))
+      << pane.capture();
+  pane.keys("C-]");
+  pane.keys(".");  // nobody takes the hot key now: the shell gets Ctrl+'.', a "."
+  ASSERT_TRUE(pane.wait_for_text("prompt> .")) << pane.capture();
+  pane.keys("C-u");
+  command("echo still here");
+  ASSERT_TRUE(pane.wait_for_text("still here\n")) << pane.capture();
+  EXPECT_TRUE(read_file(d + "/SCREEN.000").empty());
+}
+
+}  // namespace

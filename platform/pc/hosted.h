@@ -1,0 +1,30 @@
+// The machine of a program started inside the session host (TSRHOST set): its video
+// buffer and conventional memory are the host's shared ones, and a program that goes
+// resident stays in the background, connected to the host, which runs each key
+// through its keyboard hooks and gives it the screen and the keyboard when it pops up.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/screen/text_screen.h"
+
+namespace pc::hosted {
+
+// Connects to the host TSRHOST names. Not hosted (true, nothing done) when it is
+// unset; false with `error` when it is set but the host cannot be reached or refuses.
+bool connect(std::string& error);
+bool active();
+
+// The shared conventional memory (0000:0000 up to A000:0000), and a lock that keeps
+// other programs out of it while the block chain changes.
+std::span<uint8_t> conventional_memory();
+void lock_memory();
+void unlock_memory();
+
+// Going resident: the process forks. In the parent (true) the program's run ends as
+// usual, giving the shell its prompt back; the child stays connected and serves the
+// host (its hooks, its timer, its pop-ups) until the session ends, and never returns.
+bool fork_resident();
+
+}  // namespace pc::hosted

@@ -1,0 +1,271 @@
+#include "platform/session/residents.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc/host_protocol.h"
+#include "platform/screen/event_loop.h"
+
+namespace session {
+
+namespace proto = pc::host_protocol;
+
+namespace {
+// How long a resident program may take over a key before it is unhooked.
+constexpr int kAnswerMs = 1000;
+}  // namespace
+
+struct Residents::Client {
+  int fd = -1;
+  int watch = -1;
+  pid_t pid = 0;
+  std::string name;  // for the status line
+  std::string incoming;
+  bool welcomed = false;
+  bool resident = false;
+  bool gone = false;
+};
+
+Residents::Residents() = default;
+
+Residents::~Residents() {
+  for (auto& c : clients_) {
+    if (c->welcomed) proto::send_message(c->fd, proto::MessageType::Quit, nullptr, 0);
+    screen::event_loop::unwatch(c->watch);
+    ::close(c->fd);
+  }
+  if (listen_watch_ >= 0) screen::event_loop::unwatch(listen_watch_);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (shared_) ::munmap(shared_, sizeof(proto::SharedPc));
+  if (memory_fd_ >= 0) ::close(memory_fd_);
+  if (!directory_.empty()) {
+    ::unlink(socket_path_.c_str());
+    ::unlink(memory_path_.c_str());
+    ::rmdir(directory_.c_str());
+  }
+}
+
+bool Residents::open(int rows, std::string& error) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  std::string base = runtime && *runtime && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) ? runtime : "/tmp";
+  std::string pattern = base + "/quendal-session-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {  // made with mode 0700: the user's alone
+    error = "cannot make the session's directory in " + base + ": " + std::strerror(errno);
+    return false;
+  }
+  directory_ = pattern;
+  socket_path_ = directory_ + "/" + proto::kSocketName;
+  memory_path_ = directory_ + "/" + proto::kMemoryName;
+
+  memory_fd_ = ::open(memory_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (memory_fd_ < 0 || ::ftruncate(memory_fd_, sizeof(proto::SharedPc)) != 0) {
+    error = "cannot make the session's memory " + memory_path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  shared_ = ::mmap(nullptr, sizeof(proto::SharedPc), PROT_READ | PROT_WRITE, MAP_SHARED, memory_fd_, 0);
+  if (shared_ == MAP_FAILED) {
+    shared_ = nullptr;
+    error = "cannot map the session's memory " + memory_path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  auto* pc = static_cast<proto::SharedPc*>(shared_);
+  std::memcpy(pc->magic, proto::kMagic, sizeof pc->magic);
+  pc->version = proto::kVersion;
+  pc->rows = uint32_t(rows);
+  for (screen::Cell& cell : pc->video) cell = screen::Cell{};
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_path_.size() >= sizeof address.sun_path) {
+    error = "the session's directory name is too long for a socket: " + directory_;
+    return false;
+  }
+  std::strcpy(address.sun_path, socket_path_.c_str());
+  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(listen_fd_, 16) != 0) {
+    error = "cannot listen on " + socket_path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  listen_watch_ = screen::event_loop::watch(listen_fd_, [this] { accept_clients(); });
+  return true;
+}
+
+std::span<screen::Cell> Residents::video() {
+  auto* pc = static_cast<proto::SharedPc*>(shared_);
+  return {pc->video, std::size(pc->video)};
+}
+
+void Residents::accept_clients() {
+  for (;;) {
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    // Only the user's own programs: the directory is private, and the peer is checked.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+      ::close(fd);
+      continue;
+    }
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    client->pid = peer.pid;
+    Client* c = client.get();
+    client->watch = screen::event_loop::watch(fd, [this, c] { read_client(*c); });
+    clients_.push_back(std::move(client));
+  }
+}
+
+void Residents::read_client(Client& c) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      c.incoming.append(buffer, size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    c.gone = true;  // closed, or an error
+    break;
+  }
+  if (!handle_messages(c) || c.gone)
+    drop(c, c.resident ? c.name + " (process " + std::to_string(c.pid) + ") ended" : "");
+}
+
+bool Residents::handle_messages(Client& c) {
+  for (;;) {
+    proto::MessageType type;
+    std::string payload;
+    proto::ReadResult r = proto::take_message(c.incoming, type, payload);
+    if (r == proto::ReadResult::Incomplete) return true;
+    if (r == proto::ReadResult::Invalid) return false;
+    if (!c.welcomed) {
+      // The first word must be Hello, of this version.
+      if (type != proto::MessageType::Hello) return false;
+      proto::Hello hello;
+      std::memcpy(&hello, payload.data(), sizeof hello);
+      if (hello.version != proto::kVersion) {
+        proto::send_message(c.fd, proto::MessageType::Refused, nullptr, 0);
+        if (on_status_) on_status_("refused a program of protocol version " + std::to_string(hello.version));
+        return false;
+      }
+      c.welcomed = true;
+      std::string comm = "/proc/" + std::to_string(c.pid) + "/comm";
+      char name[32] = {};
+      int fd = ::open(comm.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        ssize_t n = ::read(fd, name, sizeof name - 1);
+        ::close(fd);
+        if (n > 0 && name[n - 1] == '\n') name[n - 1] = 0;
+      }
+      c.name = *name ? name : "a program";
+      if (!proto::send_message(c.fd, proto::MessageType::Welcome, nullptr, 0)) return false;
+      continue;
+    }
+    switch (type) {
+      case proto::MessageType::Resident: {
+        proto::ResidentInfo info;
+        std::memcpy(&info, payload.data(), sizeof info);
+        c.pid = pid_t(info.pid);
+        c.resident = true;
+        if (on_status_) on_status_(c.name + " (process " + std::to_string(c.pid) + ") is resident");
+        break;
+      }
+      case proto::MessageType::KeyDone:
+        if (waiting_ == &c) answer_ = payload[0] ? 1 : 0;
+        break;
+      case proto::MessageType::PopupBegin:
+        popup_ = &c;
+        if (waiting_ == &c) answer_ = 0;  // the key started the pop-up: it is kept
+        break;
+      case proto::MessageType::Present: {
+        if (popup_ != &c) break;
+        proto::Present p;
+        std::memcpy(&p, payload.data(), sizeof p);
+        cursor_col_ = p.cursor_col;
+        cursor_row_ = p.cursor_row;
+        cursor_visible_ = p.cursor_visible;
+        if (on_screen_) on_screen_(false);
+        break;
+      }
+      case proto::MessageType::PopupEnd:
+        if (popup_ == &c) {
+          popup_ = nullptr;
+          if (on_screen_) on_screen_(true);
+        }
+        break;
+      case proto::MessageType::Bell:
+        if (on_bell_) on_bell_();
+        break;
+      default:
+        return false;  // only the host sends the rest
+    }
+  }
+}
+
+void Residents::drop(Client& c, const std::string& why) {
+  if (!why.empty() && on_status_) on_status_(why);
+  if (popup_ == &c) {
+    popup_ = nullptr;
+    if (on_screen_) on_screen_(true);
+  }
+  if (waiting_ == &c) answer_ = 1;
+  screen::event_loop::unwatch(c.watch);
+  ::close(c.fd);
+  for (auto it = clients_.begin(); it != clients_.end(); ++it)
+    if (it->get() == &c) {
+      clients_.erase(it);
+      break;
+    }
+}
+
+bool Residents::route(const screen::InputEvent& event) {
+  proto::WireEvent wire = proto::to_wire(event);
+  if (popup_) {
+    if (!proto::send_message(popup_->fd, proto::MessageType::Input, &wire, sizeof wire))
+      drop(*popup_, popup_->name + " stopped answering");
+    return false;
+  }
+  if (std::holds_alternative<screen::MouseEvent>(event)) return true;
+  // The latest resident hooked last, so its hook runs first.
+  for (size_t i = clients_.size(); i-- > 0;) {
+    Client& c = *clients_[i];
+    if (!c.resident) continue;
+    if (!proto::send_message(c.fd, proto::MessageType::Key, &wire, sizeof wire)) {
+      drop(c, c.name + " stopped answering and was unhooked");
+      continue;
+    }
+    waiting_ = &c;
+    answer_ = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+    while (answer_ < 0) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         deadline - std::chrono::steady_clock::now()).count());
+      pollfd p{c.fd, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+        waiting_ = nullptr;
+        drop(c, c.name + " (process " + std::to_string(c.pid) + ") did not answer and was unhooked");
+        break;
+      }
+      read_client(c);  // may drop it, which answers "passed"
+    }
+    bool passed = answer_ != 0;
+    waiting_ = nullptr;
+    if (!passed) return false;
+  }
+  return true;
+}
+
+}  // namespace session
