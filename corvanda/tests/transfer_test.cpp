@@ -63,7 +63,9 @@ class Transfers : public ::testing::Test {
 
 TEST_F(Transfers, SendTwoNamesThenGo) {
   recorder_in("WORK");
-  Result r = run("Alt+V s \"a.txt\" Enter \"B.TXT\" Enter Alt+G");
+  Machine colours;
+  colours.attributes = true;
+  Result r = run("Alt+V s \"a.txt\" Enter \"B.TXT\" Enter Alt+G", colours);
   EXPECT_EQ(r.status, 125) << r.err;
   EXPECT_EQ(transfer(), "[SEND]\r\nC:\\WORK\\A.TXT\r\nC:\\WORK\\B.TXT\r\n");
   EXPECT_EQ(args(), tel() + "\n-SHOW\n");
@@ -78,6 +80,8 @@ TEST_F(Transfers, SendTwoNamesThenGo) {
   int col, row = first->find("A.TXT", &col);
   EXPECT_EQ(row, 11);
   EXPECT_EQ(col, 2);
+  EXPECT_EQ(first->attr(col, row), 0x2F);  // white on green, text and frame
+  EXPECT_EQ(first->attr(col - 1, row), 0x2F);
   EXPECT_NE(r.first_with("Previous #2"), nullptr);
   const Screen& last = r.last();
   row = last.find("2@TRANSFER.T", &col);
