@@ -285,7 +285,7 @@ Rect fit_into_parent(Window w, Rect r) {
 
 Window create_window(WindowClass cls, const char* title, int col, int row, int height,
                      int width, MenuBar* menu, Window parent, WindowProc proc,
-                     uint32_t attributes) {
+                     uint32_t attributes, void* user_data) {
   Globals& s = g();
   auto rec = std::make_unique<WindowRecord>();
   Window w = rec.get();
@@ -293,6 +293,7 @@ Window create_window(WindowClass cls, const char* title, int col, int row, int h
   w->cls = cls;
   w->title = title ? title : "";
   w->proc = proc;
+  w->user_data = user_data;
   w->parent = parent;
   w->menu = menu;
   w->attrib = attributes & ~kVisible;
@@ -392,6 +393,8 @@ void set_title(Window wnd, std::string_view t) {
   send_message(wnd, Msg::Border);
 }
 WindowProc window_proc(Window wnd) { return wnd->proc; }
+void set_user_data(Window wnd, void* data) { wnd->user_data = data; }
+void* user_data(Window wnd) { return wnd->user_data; }
 Window parent(Window wnd) { return wnd->parent; }
 std::vector<Window> children(Window wnd) {
   std::vector<Window> out;

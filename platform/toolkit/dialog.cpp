@@ -563,7 +563,7 @@ void end_dialog(Window w, bool accepted) {
   }
 }
 
-bool run_dialog(Dialog& dialog, bool modal, WindowProc proc) {
+bool run_dialog(Dialog& dialog, bool modal, WindowProc proc, void* user_data) {
   Globals& s = g();
   struct Saved {
     ControlState state;
@@ -580,7 +580,8 @@ bool run_dialog(Dialog& dialog, bool modal, WindowProc proc) {
   if (dialog.title && *dialog.title) attrib |= kHasTitleBar;
   s.creating_dialog = &dialog;
   Window w = create_window(WindowClass::Dialog, dialog.title, dialog.col, dialog.row,
-                           dialog.height, dialog.width, nullptr, nullptr, proc, attrib);
+                           dialog.height, dialog.width, nullptr, nullptr, proc, attrib,
+                           user_data);
   if (!w->alive) return false;
   w->modal = modal;
   send_message(w, Msg::InitDialog);

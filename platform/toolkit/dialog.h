@@ -38,7 +38,8 @@ struct Dialog {
 // before it is shown), and with `modal` the call returns when the dialog ends: true
 // when accepted (ID_OK, or end_dialog(.., true)), false on ID_CANCEL, Esc or closing.
 // `proc` may be nullptr; it passes what it does not handle to default_proc.
-bool run_dialog(Dialog& dialog, bool modal, WindowProc proc);
+// `user_data` is the dialog window's (user_data()) from its Create on.
+bool run_dialog(Dialog& dialog, bool modal, WindowProc proc, void* user_data = nullptr);
 // Ends the running dialog `wnd` (a dialog window) with this answer.
 void end_dialog(Window wnd, bool accepted);
 // The dialog record behind a dialog window (or a control window of one).

@@ -31,6 +31,7 @@ struct WindowRecord {
   WindowState state = WindowState::Normal;
   uint32_t attrib = 0;
   WindowProc proc = nullptr;
+  void* user_data = nullptr;  // the program's, for its procedure
   Window parent = nullptr;
   std::vector<Window> children;  // bottom first
   bool alive = true;

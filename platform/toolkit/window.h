@@ -132,10 +132,11 @@ void cancel_timer(Window wnd);
 // Creates a window: `menu` for an application window with the kHasMenuBar attribute
 // (else nullptr), column, row, height and width in screen cells (-1, -1 centres it on
 // the parent or the screen). Sends Create, then Show when kVisible is among the
-// attributes (give kVisible for a window that should appear at once).
+// attributes (give kVisible for a window that should appear at once). `user_data` is
+// the window's from the start, Create included.
 Window create_window(WindowClass cls, const char* title, int col, int row, int height,
                      int width, MenuBar* menu, Window parent, WindowProc proc,
-                     uint32_t attributes);
+                     uint32_t attributes, void* user_data = nullptr);
 bool close_window(Window wnd);  // sends Close
 bool is_window(Window wnd);     // still exists
 
@@ -148,6 +149,14 @@ void clear_attribute(Window wnd, uint32_t attribute);
 const std::string& title(Window wnd);
 void set_title(Window wnd, std::string_view title);  // repaints the frame
 WindowProc window_proc(Window wnd);
+// What the program keeps for a window's procedure (its document, its session), so the
+// procedure finds it through the window rather than a global; nullptr until given.
+void set_user_data(Window wnd, void* data);
+void* user_data(Window wnd);
+template <class T>
+T* user_data_as(Window wnd) {
+  return static_cast<T*>(user_data(wnd));
+}
 
 Window parent(Window wnd);
 // Children in z-order, bottom first.

@@ -39,19 +39,12 @@ struct Note {
   uint16_t id;
   int note;
 };
-std::vector<Note> notes;
-
-int16_t recording_proc(Window w, Msg msg, Param p1, Param p2) {
-  if (msg == Msg::Command) notes.push_back(Note{uint16_t(p1), int(p2)});
-  return default_proc(w, msg, p1, p2);
-}
-
 class DialogTest : public ToolkitTest {
  protected:
   Dialog d = make_dialog();
+  std::vector<Note> notes;  // what recording_proc saw
   void SetUp() override {
     ToolkitTest::SetUp();
-    notes.clear();
     for (const char* p : {"Lpt1", "Lpt2", "Com1"}) add_list_entry(d, ID_PORT, p);
     set_control_text(d, ID_PORT, "Lpt1");
     for (int v = 80; v >= 0; --v) {
@@ -68,6 +61,11 @@ class DialogTest : public ToolkitTest {
     for (Control& c : d.controls)
       if (dd && c.window == f) return c.command;
     return 0xFFFF;
+  }
+  // A dialog procedure for run_dialog(.., recording_proc, as_user_data()).
+  static int16_t recording_proc(Window w, Msg msg, Param p1, Param p2) {
+    if (msg == Msg::Command) fixture_of<DialogTest>(w)->notes.push_back(Note{uint16_t(p1), int(p2)});
+    return default_proc(w, msg, p1, p2);
   }
   bool ends(int note, uint16_t id) {
     for (const Note& n : notes)
@@ -201,7 +199,7 @@ TEST_F(DialogTest, ListSelectionNotifiesAndChoosingActsAsOk) {
       host.double_click(c.left + 1, c.top + 2);
     });
   });
-  EXPECT_TRUE(run_dialog(d, true, recording_proc));
+  EXPECT_TRUE(run_dialog(d, true, recording_proc, as_user_data()));
   EXPECT_EQ(list_selection(d, ID_LIST), 2);
   EXPECT_TRUE(ends(kListChoose, ID_LIST));
 }
@@ -266,7 +264,7 @@ TEST_F(DialogTest, DisabledControlsAreSkippedAndRefused) {
       });
     });
   });
-  run_dialog(d, true, recording_proc);
+  run_dialog(d, true, recording_proc, as_user_data());
   EXPECT_TRUE(ends(kPressed, ID_GO));
   EXPECT_FALSE(ends(kPressed, ID_LIST));
 }

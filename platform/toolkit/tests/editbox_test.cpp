@@ -462,7 +462,7 @@ TEST_F(ToolkitTest, InsSwitchesTheDocumentAndItsMenuItemTogether) {
                     {{"~Insert", 21, key::kIns, kToggle | kChecked, "ID_INSERT"}}},
                    {kEndOfBar}}};
   Window app = create_window(WindowClass::Application, "A", 0, 0, 25, 80, &bar, nullptr, app_proc,
-                             kVisible | kHasBorder | kHasMenuBar);
+                             kVisible | kHasBorder | kHasMenuBar, as_user_data());
   Window doc = create_window(WindowClass::EditBox, "d", 2, 2, 8, 30, nullptr, app, nullptr,
                              kVisible | kHasBorder | kMultiLine);
   set_focus(doc);

@@ -22,10 +22,9 @@ class ToolkitTest : public ::testing::Test {
  protected:
   TestHost host{80, 25};
   std::deque<std::function<void()>> phases;
-  static inline std::vector<Command> commands;  // commands the application procedure saw
+  std::vector<Command> commands;  // commands the application procedure saw
 
   void SetUp() override {
-    commands.clear();
     ASSERT_TRUE(init_message_system(host));
     host.on_idle = [this] {
       // Phases that queue nothing run one after the other.
@@ -51,8 +50,16 @@ class ToolkitTest : public ::testing::Test {
     dispatch_pending();
   }
 
+  // The fixture as a window's user data, which app_proc and a test's own procedures
+  // find with fixture_of.
+  void* as_user_data() { return static_cast<ToolkitTest*>(this); }
+  template <class T = ToolkitTest>
+  static T* fixture_of(Window w) {
+    return static_cast<T*>(user_data_as<ToolkitTest>(w));
+  }
+  // For an application window made with as_user_data().
   static int16_t app_proc(Window w, Msg msg, Param p1, Param p2) {
-    if (msg == Msg::Command) commands.push_back(Command{w, uint16_t(p1)});
+    if (msg == Msg::Command) fixture_of(w)->commands.push_back(Command{w, uint16_t(p1)});
     return default_proc(w, msg, p1, p2);
   }
 

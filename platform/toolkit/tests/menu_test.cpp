@@ -5,14 +5,7 @@
 namespace tk::testing {
 namespace {
 
-Window prepared_with = nullptr;
-int prepared_count = 0;
-
-void prepare_file(Window focused, PullDown* pd) {
-  prepared_with = focused;
-  ++prepared_count;
-  (void)pd;
-}
+void prepare_file(Window focused, PullDown*);
 
 MenuBar& test_bar() {
   static MenuBar bar;
@@ -36,22 +29,34 @@ class MenuTest : public ToolkitTest {
  protected:
   MenuBar* bar = nullptr;
   Window app = nullptr;
+  // What the File menu's preparation saw.
+  Window prepared_with = nullptr;
+  int prepared_count = 0;
   void SetUp() override {
     ToolkitTest::SetUp();
-    prepared_with = nullptr;
-    prepared_count = 0;
     bar = &test_bar();
     app = create_window(WindowClass::Application, "Test", 0, 0, 25, 80, bar, nullptr, app_proc,
                         kVisible | kHasBorder | kHasTitleBar | kHasMenuBar | kHasStatusBar |
-                            kControlBox | kMovable | kSizable | kMinMaxBox);
+                            kControlBox | kMovable | kSizable | kMinMaxBox,
+                        as_user_data());
     set_focus(app);
   }
+ public:
+  static void prepare(Window focused) {
+    MenuTest* t = fixture_of<MenuTest>(application_window());
+    t->prepared_with = focused;
+    ++t->prepared_count;
+  }
+
+ protected:
   std::vector<uint16_t> ids() const {
     std::vector<uint16_t> out;
     for (const Command& c : commands) out.push_back(c.id);
     return out;
   }
 };
+
+void prepare_file(Window focused, PullDown*) { MenuTest::prepare(focused); }
 
 TEST_F(MenuTest, BarShowsTitlesWithHotLettersAndF10HighlightsTheFirst) {
   phases.push_back([&] {

@@ -12,11 +12,15 @@
 namespace tk::testing {
 namespace {
 
-MenuBar random_bar;
-int opened = 0;
-bool rows_switched = false;
+// The application window's user data.
+struct Session {
+  int opened = 0;
+  bool rows_switched = false;
+};
 
 int16_t random_app_proc(Window w, Msg msg, Param p1, Param p2) {
+  Session& session = *user_data_as<Session>(w);
+  int& opened = session.opened;
   if (msg == Msg::Command) {
     switch (p1) {
       case 1:
@@ -37,7 +41,7 @@ int16_t random_app_proc(Window w, Msg msg, Param p1, Param p2) {
         yes_no_box("Question?");
         return 1;
       case 3:
-        rows_switched |= set_screen_rows(screen_rows() == 25 ? 43 : 25);
+        session.rows_switched |= set_screen_rows(screen_rows() == 25 ? 43 : 25);
         return 1;
       case 4:
         message_box("Title", "A message\nof two lines");
@@ -60,9 +64,8 @@ void look_at_block(Window focused, PullDown*) {
 class RandomSessionTest : public ToolkitTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
-  opened = 0;
-  rows_switched = false;
-  random_bar = MenuBar{-1,
+  Session session;
+  MenuBar random_bar{-1,
                        {{"~File", nullptr, "status", -1, 0,
                          {{"~New", 1, key::kF2, 0, "a"},
                           {"~Ask", 2, 0, 0, "b"},
@@ -88,7 +91,8 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
   Window app = create_window(WindowClass::Application, "App", 3, 1, 20, 70, &random_bar, nullptr,
                              random_app_proc,
                              kVisible | kHasBorder | kHasTitleBar | kHasMenuBar | kHasStatusBar |
-                                 kControlBox | kMovable | kSizable);
+                                 kControlBox | kMovable | kSizable,
+                             &session);
   set_focus(app);
 
   std::mt19937 rng(GetParam());
@@ -158,7 +162,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
   dispatch_pending();
   ASSERT_EQ(host.screen().rows(), 25);
   // Switching rows clears the screen, so what lay under the application is gone then.
-  if (rows_switched) before.assign(before.size(), screen::Cell{});
+  if (session.rows_switched) before.assign(before.size(), screen::Cell{});
   int stale = 0;
   for (size_t i = 0; i < before.size(); ++i) stale += !(host.screen().cells()[i] == before[i]);
   EXPECT_EQ(stale, 0) << dump(host);

@@ -16,7 +16,7 @@ class WindowTest : public ToolkitTest {
     ToolkitTest::SetUp();
     app = create_window(WindowClass::Application, "App", 0, 0, 25, 80, &bar, nullptr, app_proc,
                         kVisible | kHasBorder | kHasTitleBar | kHasMenuBar | kHasStatusBar |
-                            kControlBox | kMinMaxBox | kMovable | kSizable);
+                            kControlBox | kMinMaxBox | kMovable | kSizable, as_user_data());
   }
   Window doc(int col, int row, int h = 10, int w = 40, const char* title = "doc") {
     Window d = create_window(WindowClass::Normal, title, col, row, h, w, nullptr, app, nullptr, kDoc);
@@ -27,6 +27,27 @@ class WindowTest : public ToolkitTest {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   }
 };
+
+TEST_F(ToolkitTest, AProcedureFindsItsWindowsOwnDataFromCreateOn) {
+  struct Seen {
+    std::vector<Msg> messages;
+  };
+  auto proc = [](Window w, Msg msg, Param p1, Param p2) -> int16_t {
+    if (Seen* seen = user_data_as<Seen>(w)) seen->messages.push_back(msg);
+    return default_proc(w, msg, p1, p2);
+  };
+  Seen first, second;
+  Window a = create_window(WindowClass::Normal, "a", 0, 0, 5, 10, nullptr, nullptr, proc, kVisible, &first);
+  Window b = create_window(WindowClass::Normal, "b", 20, 0, 5, 10, nullptr, nullptr, proc, kVisible);
+  ASSERT_FALSE(first.messages.empty());
+  EXPECT_EQ(first.messages.front(), Msg::Create);
+  EXPECT_EQ(user_data(b), nullptr);
+  set_user_data(b, &second);
+  send_message(a, Msg::Paint);
+  send_message(b, Msg::Paint);
+  EXPECT_EQ(first.messages.back(), Msg::Paint);
+  EXPECT_EQ(second.messages, std::vector<Msg>{Msg::Paint}) << "each window its own";
+}
 
 TEST_F(WindowTest, AChildStaysInsideItsParentsClientArea) {
   Window a = doc(2, 1);
