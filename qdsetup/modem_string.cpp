@@ -42,6 +42,11 @@ StoredForm stored_form(const std::string& display) {
   size_t i = 0, n = display.size();
   while (i < n) {
     char c = display[i];
+    // A NUL as itself (or after a backslash) would end the string as early.
+    if (c == 0 || (c == '\\' && i + 1 < n && display[i + 1] == 0)) {
+      result.error = "A NUL byte would end the string; it cannot be stored";
+      return result;
+    }
     if (c != '\\' || i + 1 >= n) {
       out += c;
       ++i;

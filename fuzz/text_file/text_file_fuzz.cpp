@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/common/fault.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/machine_config.h"
 #include "platform/testing/temp_drive.h"
@@ -52,15 +53,7 @@ const qtest::TempDrive& drive() {
   return d;
 }
 
-std::string shown(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
-    out += hex;
-  }
-  return out;
-}
+using fuzz::shown;
 
 }  // namespace
 

@@ -48,6 +48,8 @@ TEST(ModemString, StoredForm) {
   EXPECT_NE(stored_form("\\D14039").error, "");
   EXPECT_NE(stored_form("\\D99999999999999999999999").error, "");
   EXPECT_NE(stored_form("AT\\0x00Z").error, "");
+  EXPECT_NE(stored_form(std::string("AT\0Z", 4)).error, "");
+  EXPECT_NE(stored_form(std::string("AT\\\0", 4)).error, "");
 }
 
 // What is shown comes back as it was stored, pauses included.
