@@ -64,12 +64,11 @@ void PtySession::on_output(const char* s, size_t len, void* self) {
 
 size_t PtySession::pump(int ms) {
   size_t got = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   char buf[65536];
-  for (;;) {
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+  // Waits for the first bytes at most `ms`, then takes only what is there already.
+  for (int wait = ms;; wait = 0) {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, std::max(left, 0)) <= 0) break;
+    if (poll(&p, 1, wait) <= 0) break;
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;  // the program ended
     got += size_t(n);
@@ -80,7 +79,6 @@ size_t PtySession::pump(int ms) {
       r.swap(replies_);
       write_all(r);
     }
-    if (left <= 0) break;
   }
   total_ += got;
   return got;
@@ -99,11 +97,11 @@ size_t PtySession::settle(int quiet_ms, int max_ms) {
 
 bool PtySession::wait_for(const std::vector<std::string>& texts, int max_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
-  for (;;) {
-    bool all = std::all_of(texts.begin(), texts.end(), [&](const std::string& t) { return shows(t); });
-    if (all) return true;
+  // The screen is looked at only when something arrived.
+  for (bool fresh = true;; fresh = pump(5) > 0) {
+    if (fresh && std::all_of(texts.begin(), texts.end(), [&](const std::string& t) { return shows(t); }))
+      return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    pump(1);
   }
 }
 

@@ -28,7 +28,7 @@ class PtySession {
   // Seconds since the program was started.
   double elapsed() const;
 
-  // Reads what arrives within `ms`; the bytes read.
+  // Waits at most `ms` for output, then reads what is there; the bytes read.
   size_t pump(int ms);
   // Reads until nothing arrived for `quiet_ms` (at most `max_ms`); the bytes read.
   size_t settle(int quiet_ms, int max_ms = 20000);

@@ -74,6 +74,9 @@ function(quendal_program name)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib)
+  # The C++ run time linked in: its thousands of symbols resolved at start-up would
+  # otherwise cost more time than drawing the first screen.
+  target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
 
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(test_sources)

@@ -1,7 +1,10 @@
 #include "platform/dos/kernel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/dos/dos_internal.h"
@@ -33,7 +36,9 @@ constexpr uint16_t kLaidOutOffset = 0x0000, kLaidOut = 0x5144;
 constexpr uint16_t kHostedProgramParagraphs = 0x0800;
 
 struct KernelState {
-  std::vector<uint8_t> own_memory;
+  // Zero until written: calloc hands out pages the system has not touched yet, so
+  // start-up maps only the pages DOS and the program write to.
+  std::unique_ptr<uint8_t, void (*)(void*)> own_memory{nullptr, &std::free};
   std::span<uint8_t> memory;
   uint16_t shell_psp = 0, own_psp = 0;
   bool kept_resident = false;
@@ -141,8 +146,9 @@ void init_kernel() {
   if (pc::hosted::active()) {
     k.memory = pc::hosted::conventional_memory();
   } else {
-    k.own_memory.assign(kMemoryBytes, 0);
-    k.memory = k.own_memory;
+    k.own_memory.reset(static_cast<uint8_t*>(std::calloc(kMemoryBytes, 1)));
+    if (!k.own_memory) throw std::bad_alloc();
+    k.memory = std::span<uint8_t>(k.own_memory.get(), kMemoryBytes);
   }
   MemoryLock lock;
   k.shell_psp = kFirstMcb + 1;
