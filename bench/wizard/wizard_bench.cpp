@@ -1,7 +1,12 @@
 // Per-file cost of wizard's loop against xargs -n1 running the same trivial program
-// over the same 1,000 names. The runner also rewrites and restores the script for every
-// file; the target is at most 1.5 times xargs's per-file cost (the "ratio" counter).
+// over the same 1,000 names, in one run each, alternately. The runner also rewrites and
+// restores the script for every file. Once on the default PC (drive C: is /) in a
+// directory whose host path has lower-case names, as a user runs it, and once on a short
+// upper-case drive of its own. Target: a ratio (wizard / xargs) of at most 1.2; the
+// processor time of both, children included, is compared too.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,52 +20,82 @@ namespace {
 constexpr int kNames = 1000;
 constexpr const char* kTrivial = "/bin/true";
 
-// Runs `c`; wall seconds.
-double timed_run(const qtest::Command& c, int& status) {
+double cpu_seconds_of_children() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return s(r.ru_utime) + s(r.ru_stime);
+}
+
+// Runs `c`; wall seconds, and the processor time it and its children took.
+double timed_run(const qtest::Command& c, int& status, double& cpu) {
+  double cpu_before = cpu_seconds_of_children();
   auto start = std::chrono::steady_clock::now();
   status = qtest::run_program(c).status;
   auto end = std::chrono::steady_clock::now();
+  cpu += cpu_seconds_of_children() - cpu_before;
   return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_WizardAgainstXargs(benchmark::State& state) {
-  qtest::TempDrive d("wizard-bench");
-  qtest::MachineFile machine;
-  machine.drive_c = d.root;
-  d.write_machine(machine);
-  d.write("WORK/ZEDI.INI", "[CONTROLLER]\r\nRUN TRUE.EXE LOGIN.SCR\r\n"
-                           "FILE LOGIN.SCR\r\nRESP NAMES.TXT\r\nEXCH myletter\r\n");
-  d.write("WORK/LOGIN.SCR", "  connect\r\n  send myletter\r\n  hang up\r\n");
-  std::string names, plain;
-  for (int i = 0; i < kNames; ++i) {
-    names += "FILE" + std::to_string(i) + ".TXT\r\n";
-    plain += "FILE" + std::to_string(i) + ".TXT\n";
-  }
-  d.write("WORK/NAMES.TXT", names);
-  std::filesystem::create_symlink(kTrivial, d.host("WORK/TRUE.EXE"));
+// The work directory's files: the script, the response file of kNames names, the program.
+void lay_out(const std::string& work) {
+  std::filesystem::create_directories(work);
+  qtest::write_file(work + "/ZEDI.INI", "[CONTROLLER]\r\nRUN TRUE.EXE LOGIN.SCR\r\n"
+                                        "FILE LOGIN.SCR\r\nRESP NAMES.TXT\r\nEXCH myletter\r\n");
+  qtest::write_file(work + "/LOGIN.SCR", "  connect\r\n  send myletter\r\n  hang up\r\n");
+  std::string names;
+  for (int i = 0; i < kNames; ++i) names += "FILE" + std::to_string(i) + ".TXT\r\n";
+  qtest::write_file(work + "/NAMES.TXT", names);
+  std::filesystem::create_symlink(kTrivial, work + "/TRUE.EXE");
+}
 
-  qtest::Command wizard, xargs;
+void compare(benchmark::State& state, qtest::Command wizard) {
   wizard.program = qtest::built_program("wizard");
-  wizard.cwd = d.host("WORK");
-  wizard.env = {{"QUENDAL_MACHINE", d.machine_file()}, {"QUENDAL_KEYS", ""}, {"QUENDAL_SCREEN_LOG", ""}};
-  xargs = wizard;
+  wizard.env["SHELL"] = "/bin/bash";  // as a user's login shell: the interpreter is found
+  qtest::Command xargs = wizard;
   xargs.program = "/usr/bin/xargs";
   xargs.args = {"-n1", kTrivial};
-  xargs.input = plain;
+  for (int i = 0; i < kNames; ++i) xargs.input += "FILE" + std::to_string(i) + ".TXT\n";
 
-  double wizard_s = 0, xargs_s = 0;
+  double wizard_s = 0, xargs_s = 0, wizard_cpu = 0, xargs_cpu = 0;
   int wizard_status = 0, xargs_status = 0;
   for (auto _ : state) {
-    wizard_s += timed_run(wizard, wizard_status);
-    xargs_s += timed_run(xargs, xargs_status);
+    wizard_s += timed_run(wizard, wizard_status, wizard_cpu);
+    xargs_s += timed_run(xargs, xargs_status, xargs_cpu);
   }
-  if (wizard_status != 0 || xargs_status != 0)
-    state.SkipWithError("a run failed");
+  if (wizard_status != 0 || xargs_status != 0) state.SkipWithError("a run failed");
   const double runs = static_cast<double>(state.iterations()) * kNames;
   state.counters["wizard_us_per_file"] = wizard_s / runs * 1e6;
   state.counters["xargs_us_per_file"] = xargs_s / runs * 1e6;
   state.counters["ratio"] = wizard_s / xargs_s;
+  // Processor time, less disturbed than the wall time on a busy machine.
+  state.counters["cpu_ratio"] = wizard_cpu / xargs_cpu;
 }
-BENCHMARK(BM_WizardAgainstXargs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WizardOnTheDefaultPc(benchmark::State& state) {
+  // Beside the build, not in /tmp: there the tests running meanwhile change the
+  // directory all the time, which a user's own directories do not.
+  const std::string top = std::string(QUENDAL_BIN) + "/../wizard-bench-" + std::to_string(getpid());
+  const std::string work = top + "/projects/letters/work";
+  lay_out(work);
+  qtest::Command wizard;
+  wizard.cwd = work;
+  compare(state, wizard);
+  std::filesystem::remove_all(top);
+}
+BENCHMARK(BM_WizardOnTheDefaultPc)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WizardOnAnUpperCaseDrive(benchmark::State& state) {
+  qtest::TempDrive d("wizard-bench");
+  qtest::MachineFile machine;
+  machine.drive_c = d.root;
+  d.write_machine(machine);
+  lay_out(d.host("WORK"));
+  qtest::Command wizard;
+  wizard.cwd = d.host("WORK");
+  wizard.env = {{"QUENDAL_MACHINE", d.machine_file()}, {"QUENDAL_KEYS", ""}, {"QUENDAL_SCREEN_LOG", ""}};
+  compare(state, wizard);
+}
+BENCHMARK(BM_WizardOnAnUpperCaseDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -56,6 +56,8 @@ struct DosPath {
   std::vector<std::string> parts;
 };
 Error parse_path(std::string_view path, DosPath& out);
+// A parsed path in the form DOS shows it: "C:\\DIR\\NAME.EXT", upper case.
+std::string dos_form(char letter, const std::vector<std::string>& parts);
 
 // Matches the components against the host, without regard to case. `found` counts the
 // components that exist; `host` is the host path of those plus the rest as given.
@@ -67,6 +69,12 @@ struct Resolved {
   bool loop = false;               // a symlink loop or a name the host cannot hold
 };
 Resolved resolve(const DosPath& path);
+// The layer changes the directory that holds `host` (a file made, removed or renamed
+// there): what resolve() remembers of that directory is forgotten.
+void forget_listing(const std::string& host);
+// How long a directory must have been unchanged before resolve() keeps its listing, in
+// nanoseconds; the tests set it below zero to keep every listing at once.
+extern int64_t listing_settle_ns;
 
 // Whether a mapped drive's host directory is there and can be read. A drive that is
 // not answers kNotReady, the error a PC reports through its critical-error handler.

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <unordered_map>
 
 #include "platform/dos/dos_internal.h"
 #include "platform/pc/machine_config.h"
@@ -96,36 +98,101 @@ Error parse_path(std::string_view path, DosPath& out) {
   return kOk;
 }
 
+int64_t listing_settle_ns = 50'000'000;
+
 namespace {
+
+// The names of a directory by their upper-case form, each list sorted. Kept while the
+// directory is unchanged: the same file with the same change time as when it was read.
+// A directory read within a moment of its last change is not kept, as a change in the
+// same tick of the file system's clock would leave that time as it was; the layer's own
+// changes forget the directory at once.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec changed{};
+  std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+std::unordered_map<std::string, Listing>& listings() {
+  static std::unordered_map<std::string, Listing> all;
+  return all;
+}
+
+bool same_directory(const Listing& l, const struct stat& st) {
+  return l.dev == st.st_dev && l.ino == st.st_ino && l.changed.tv_sec == st.st_ctim.tv_sec &&
+         l.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+const Listing* kept_listing(const std::string& dir, const struct stat& dir_st) {
+  auto& all = listings();
+  auto it = all.find(dir);
+  if (it == all.end()) return nullptr;
+  if (same_directory(it->second, dir_st)) return &it->second;
+  all.erase(it);
+  return nullptr;
+}
+
+// Reads `dir`; kept for the next lookups when `dir_st` (its status) says it may be.
+const Listing* read_listing(const std::string& dir, const struct stat* dir_st) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return nullptr;
+  Listing l;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    l.names[upper(n)].emplace_back(n);
+  }
+  ::closedir(d);
+  for (auto& [key, variants] : l.names) std::sort(variants.begin(), variants.end());
+  static Listing passing;  // one lookup's listing, not kept
+  bool settled = dir_st && (now.tv_sec - dir_st->st_ctim.tv_sec) * 1'000'000'000L +
+                                   (now.tv_nsec - dir_st->st_ctim.tv_nsec) > listing_settle_ns;
+  if (!settled) {
+    passing = std::move(l);
+    return &passing;
+  }
+  l.dev = dir_st->st_dev, l.ino = dir_st->st_ino, l.changed = dir_st->st_ctim;
+  auto& all = listings();
+  if (all.size() >= 256) all.clear();
+  return &(all[dir] = std::move(l));
+}
 
 // The on-disk name in `dir` that matches `name` without regard to case; the exact name
 // wins, then the first in sorted order, so the answer never depends on directory order.
 // `st` is the file's status (or zeroed when it cannot be had, e.g. a closed directory).
-bool match_in_dir(const std::string& dir, const std::string& name, std::string& found,
-                  struct stat& st, bool& loop) {
+// `dir_st` is the directory's own status, when known, for its kept listing.
+bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::string& name,
+                  std::string& found, struct stat& st, bool& loop) {
   std::string prefix = dir == "/" ? "" : dir;
-  std::string exact = prefix + "/" + name;
-  if (::stat(exact.c_str(), &st) == 0) {
+  const Listing* listing = dir_st ? kept_listing(dir, *dir_st) : nullptr;
+  if (!listing) {
+    if (::stat((prefix + "/" + name).c_str(), &st) == 0) {
+      found = name;
+      return true;
+    }
+    if (errno == ELOOP) {
+      loop = true;
+      return false;
+    }
+    listing = read_listing(dir, dir_st);
+    if (!listing) return false;
+  }
+  auto it = listing->names.find(upper(name));
+  if (it == listing->names.end()) return false;
+  const std::vector<std::string>& variants = it->second;
+  bool exact = std::find(variants.begin(), variants.end(), name) != variants.end();
+  if (exact && ::stat((prefix + "/" + name).c_str(), &st) == 0) {
     found = name;
     return true;
   }
-  if (errno == ELOOP) {
+  if (exact && errno == ELOOP) {
     loop = true;
     return false;
   }
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return false;
-  bool any = false;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (iequal(n, name) && (!any || n < found)) {
-      found = std::string(n);
-      any = true;
-    }
-  }
-  ::closedir(d);
-  if (!any) return false;
+  found = variants.front();
   if (::stat((prefix + "/" + found).c_str(), &st) != 0) {
     if (errno == ELOOP) {
       loop = true;
@@ -143,6 +210,12 @@ bool is_dir(const std::string& host) {
 
 }  // namespace
 
+void forget_listing(const std::string& host) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return;
+  listings().erase(slash == 0 ? std::string("/") : host.substr(0, slash));
+}
+
 bool drive_ready(char letter) {
   auto it = state().drives.find(letter);
   if (it == state().drives.end()) return false;
@@ -154,21 +227,25 @@ Resolved resolve(const DosPath& path) {
   Resolved r;
   const Drive& drive = state().drives.at(path.drive);
   std::string host = drive.root.empty() ? "/" : drive.root;
-  if (!is_dir(host)) {
+  struct stat dir_st;
+  if (::stat(host.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) {
     r.host = join_host(drive.root, path.parts);
     return r;
   }
   r.root_ok = true;
   std::string dir = host;
+  bool dir_known = true;
   for (size_t i = 0; i < path.parts.size(); ++i) {
     std::string name;
     struct stat st;
-    if (!match_in_dir(dir, path.parts[i], name, st, r.loop)) break;
+    if (!match_in_dir(dir, dir_known ? &dir_st : nullptr, path.parts[i], name, st, r.loop)) break;
     std::string next = (dir == "/" ? "" : dir) + "/" + name;
     // Only directories lead on; a file in the middle of a path ends the match.
     if (i + 1 < path.parts.size() && !S_ISDIR(st.st_mode)) break;
     r.names.push_back(name);
     dir = next;
+    dir_st = st;
+    dir_known = S_ISDIR(st.st_mode);
     ++r.found;
   }
   std::vector<std::string> all = r.names;
@@ -254,15 +331,6 @@ bool drive_of_host(const std::string& host, char& letter, std::vector<std::strin
   return true;
 }
 
-std::string dos_form(char letter, const std::vector<std::string>& parts) {
-  std::string out = std::string(1, letter) + ":\\";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += '\\';
-    out += upper(parts[i]);
-  }
-  return out;
-}
-
 Error sync_process_directory() {
   State& s = state();
   const Drive& d = s.drives.at(s.current);
@@ -272,11 +340,22 @@ Error sync_process_directory() {
 }
 
 }  // namespace
+
+std::string dos_form(char letter, const std::vector<std::string>& parts) {
+  std::string out = std::string(1, letter) + ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '\\';
+    out += upper(parts[i]);
+  }
+  return out;
+}
+
 }  // namespace detail
 
 using namespace detail;
 
 void detail::map_drives(const pc::MachineConfig& config, const std::string& host_program_path) {
+  listings().clear();
   State& s = state();
   s = State{};
   for (const auto& [letter, dir] : config.drives) {
@@ -402,6 +481,7 @@ Error make_directory(std::string_view path) {
   bool exists = false;
   if (Error e = resolve_file(path, host, exists)) return e;
   if (exists) return kAccessDenied;
+  forget_listing(host);
   if (::mkdir(host.c_str(), 0777) != 0) return errno_to_dos(errno, kPathNotFound);
   return kOk;
 }
@@ -415,6 +495,7 @@ Error remove_directory(std::string_view path) {
   // A drive's current directory cannot go (DOS refuses with its own code).
   for (const auto& [l, d] : state().drives)
     if (join_host(d.root, d.cwd) == r.host) return kRemoveCurrentDirectory;
+  forget_listing(r.host);
   if (::rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, kPathNotFound);
   return kOk;
 }

@@ -424,8 +424,14 @@ bool is_interpreter(std::string_view program) {
   std::string name = upper(last_component(program));
   if (name == "COMMAND.COM" || name == "COMMAND") return true;
   auto comspec = getenv("COMSPEC");
-  std::string a, b;
-  return comspec && full_path(program, a) == kOk && full_path(*comspec, b) == kOk && a == b;
+  if (!comspec) return false;
+  // The two are compared as DOS paths first; only the same path is looked up on disk,
+  // so running any other program never searches the interpreter's directory.
+  DosPath a, b;
+  if (parse_path(program, a) != kOk || parse_path(*comspec, b) != kOk) return false;
+  if (dos_form(a.drive, a.parts) != dos_form(b.drive, b.parts)) return false;
+  std::string full;
+  return full_path(program, full) == kOk;
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ Error create_file(std::string_view path, uint8_t attributes, bool must_be_new, H
     fd = ::open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   } else {
     mode_t mode = (attributes & kReadOnly) ? 0444 : 0666;
+    forget_listing(host);
     fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno == EEXIST) return must_be_new ? kFileExists : kAccessDenied;
   }
@@ -419,6 +420,7 @@ Error remove(std::string_view path) {
   if (::lstat(host.c_str(), &st) != 0) return errno_to_dos(errno);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return kAccessDenied;
+  forget_listing(host);
   if (::unlink(host.c_str()) != 0) return errno_to_dos(errno);
   return kOk;
 }
@@ -435,6 +437,8 @@ Error rename(std::string_view from, std::string_view to) {
   if (!from_exists) return kFileNotFound;
   if (Error e = resolve_file(to, to_host, to_exists)) return e;
   std::string target = to_host.substr(0, to_host.rfind('/') + 1) + pt.parts.back();
+  forget_listing(from_host);
+  forget_listing(target);
   if (to_exists) {
     struct stat a, b;
     bool same = ::lstat(from_host.c_str(), &a) == 0 && ::lstat(to_host.c_str(), &b) == 0 &&
@@ -522,6 +526,7 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
   std::string name = host.substr(host.rfind('/') + 1);
   std::string temp;
   int fd = -1;
+  forget_listing(host);
   for (int i = 0; i < 100 && fd < 0; ++i) {
     temp = dir + ".~" + name + "." + std::to_string(::getpid()) + "-" + std::to_string(i);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,

@@ -1,5 +1,8 @@
 #include <climits>
 
+#include <functional>
+
+#include "platform/dos/dos_internal.h"
 #include "platform/dos/tests/dos_fixture.h"
 
 namespace {
@@ -206,6 +209,56 @@ TEST_F(PathsTest, MakeAndRemoveDirectories) {
   EXPECT_EQ(dos::remove_directory("C:\\WORK\\SUB"), dos::kRemoveCurrentDirectory);
   EXPECT_EQ(dos::remove_directory("..\\new"), dos::kOk);
   EXPECT_FALSE(exists("Work/NEW"));
+}
+
+// The names of a directory are remembered between lookups, kept here at once (as for
+// a directory long unchanged): every change the layer makes is seen by the next lookup
+// in another case.
+TEST_F(PathsTest, LookupsWithoutCaseSeeTheLayersOwnChanges) {
+  struct Keep {
+    Keep() { dos::detail::listing_settle_ns = -(int64_t(1) << 40); }
+    ~Keep() { dos::detail::listing_settle_ns = 50'000'000; }
+  } keep;
+  auto found = [&](const char* dos) {
+    std::string out;
+    EXPECT_EQ(dos::host_path(dos, out), dos::kOk) << dos;
+    return out;
+  };
+  dos::Handle h;
+  struct Case {
+    const char* what;
+    std::function<dos::Error()> change;
+    const char* lookup;
+    const char* host;  // what the lookup finds, below the root
+  } cases[] = {
+      {"made", [&] { return dos::create_new("C:\\Work\\fresh.txt", 0, h); }, "C:\\WORK\\FRESH.TXT", "Work/fresh.txt"},
+      {"renamed", [&] { return dos::rename("C:\\WORK\\FRESH.TXT", "C:\\Work\\moved.txt"); }, "C:\\WORK\\MOVED.TXT", "Work/moved.txt"},
+      {"gone after rename", [] { return dos::kOk; }, "C:\\WORK\\FRESH.TXT", "Work/FRESH.TXT"},
+      {"removed", [&] { return dos::remove("C:\\WORK\\MOVED.TXT"); }, "C:\\WORK\\MOVED.TXT", "Work/MOVED.TXT"},
+      {"saved whole", [&] { return dos::save_file("C:\\Work\\saved.txt", "s", false); }, "C:\\WORK\\SAVED.TXT", "Work/saved.txt"},
+      {"directory made", [&] { return dos::make_directory("C:\\Work\\Made"); }, "C:\\WORK\\MADE", "Work/Made"},
+      {"directory removed", [&] { return dos::remove_directory("C:\\WORK\\MADE"); }, "C:\\WORK\\MADE", "Work/MADE"},
+  };
+  EXPECT_EQ(found("C:\\WORK\\NOTES.TXT"), host("Work/Notes.txt"));  // the listing is kept
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.change(), dos::kOk) << c.what;
+    EXPECT_EQ(found(c.lookup), host(c.host)) << c.what;
+    if (std::string(c.what) == "made") dos::close(h);
+  }
+}
+
+// A directory just changed beside the layer (by a child program, another process) is
+// read again on every lookup until it has settled, so no such change is missed.
+TEST_F(PathsTest, LookupsWithoutCaseSeeChangesBesideTheLayer) {
+  std::string out;
+  ASSERT_EQ(dos::host_path("C:\\WORK\\NOTES.TXT", out), dos::kOk);
+  write_file("Work/Other.txt", "o");
+  ASSERT_EQ(dos::host_path("C:\\WORK\\OTHER.TXT", out), dos::kOk);
+  EXPECT_EQ(out, host("Work/Other.txt"));
+  std::filesystem::remove(host("Work/Notes.txt"));
+  write_file("Work/NOTES.txt", "n");
+  ASSERT_EQ(dos::host_path("C:\\WORK\\notes.TXT", out), dos::kOk);
+  EXPECT_EQ(out, host("Work/NOTES.txt"));
 }
 
 }  // namespace
