@@ -179,6 +179,7 @@ bool HelpReader::ReadRawLine(std::string& line) {
           n += size_t(s.count - step_index_);
           if (s.count > step_index_) bits_used_ = s.end_bit[s.count - 1];
           step_index_ = s.count;
+          if (n == kHelpLineLimit) break;
         }
         while (step_index_ < s.count) {
           char ch = char(s.chars[step_index_]);

@@ -282,12 +282,22 @@ TEST(HelpCompiler, DecodesToTheLinesOfTheTextForm) {
       "aaaa\n",
       "; a comment\r\n<A>\r\nTitle\r\nbody [..link]<B>\r\n<end>\r\n",
       std::string(400, 'q') + "\nno line feed at the end",
+      "a\n" + std::string(159, 'z'),  // a full last line needs no line feed
       all_bytes + "\n" + all_bytes + all_bytes + "\n",
   };
-  for (const std::string& text : texts) {
+  // Full-length lines at every bit alignment, ending where the stream ends, and across
+  // the reader's buffer.
+  std::string aligned, long_lines;
+  for (int i = 1; i <= 16; ++i) aligned += std::string(size_t(i), 'p') + "\n" + std::string(159 * 2, 'z');
+  for (int i = 0; i < 600; ++i) long_lines += std::string(size_t(150 + i % 20), char('a' + i % 26)) + "\n";
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  all.push_back(aligned);
+  all.push_back(long_lines);
+  for (const std::string& text : all) {
     std::string hlp = Compile(d, text);
     std::vector<std::string> expected = TextLines(text);
-    if (!expected.empty() && expected.back().back() != '\n') expected.back() += '\n';
+    if (!expected.empty() && expected.back().back() != '\n' && expected.back().size() < kHelpLineLimit)
+      expected.back() += '\n';
     bool same = false;
     EXPECT_EQ(DecodeBoth(hlp, &same), expected) << text.substr(0, 40);
     EXPECT_TRUE(same);

@@ -105,7 +105,8 @@ void RoundTrip(std::string_view bytes) {
   HelpMemorySource text_source(bytes);
   HelpReader text_reader(text_source, nullptr, 0);
   std::vector<std::string> expected = AllLines(text_reader);
-  if (!expected.empty() && expected.back().back() != '\n') expected.back() += '\n';
+  if (!expected.empty() && expected.back().back() != '\n' && expected.back().size() < kHelpLineLimit)
+      expected.back() += '\n';
 
   const std::string database = helpc::CompileHelpText(bytes);
   HelpMemorySource source(database);

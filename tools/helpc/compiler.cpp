@@ -14,13 +14,18 @@ namespace helpc {
 namespace {
 
 // The text as the menu reads the text form: its lines one after the other, the last
-// one ended by a line feed (the compressed form drops a last line without one).
+// one ended by a line feed (the compressed form drops a last line that is neither ended
+// nor as long as a line can be).
 std::string TextAsRead(std::string_view text) {
   corvanda::HelpMemorySource source(text);
   corvanda::HelpReader reader(source, nullptr, 0);
   std::string out, line;
-  while (reader.ReadLine(line)) out += line;
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  size_t last = 0;
+  while (reader.ReadLine(line)) {
+    out += line;
+    last = line.size();
+  }
+  if (!out.empty() && out.back() != '\n' && last < corvanda::kHelpLineLimit) out += '\n';
   return out;
 }
 
