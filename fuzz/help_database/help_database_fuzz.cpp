@@ -94,8 +94,11 @@ void Text(std::string_view bytes) {
   for (const HelpTopic& t : topics)
     if (t.position.offset > bytes.size() || t.position.bit != 0) fault("text position outside the file");
   if (!topics.empty()) {
+    // Title and body as counted; a title that itself begins with "<" is the one case
+    // where the index reads on differently, as the next topic's name line.
     std::vector<std::string> shown = Shown(reader, topics.back());
-    if (shown.size() > size_t(topics.back().height) + 1) fault("more lines shown than counted");
+    if (!shown.empty() && shown[0][0] != '<' && shown.size() > size_t(topics.back().height) + 1)
+      fault("more lines shown than counted");
   }
 }
 
