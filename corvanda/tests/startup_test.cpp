@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "platform/testing/tmux_pane.h"
 
 namespace corvanda_test {
 namespace {
@@ -56,6 +57,21 @@ TEST(CorvandaStartup, WithoutATerminalOrAKeyScriptItSaysWhatItNeeds) {
         << term << ": " << r.err;
     EXPECT_EQ(r.out, "") << term;
   }
+}
+
+// In a terminal that cannot show a full screen the need comes first, and only it.
+TEST(CorvandaStartup, ADumbTerminalIsToldWhatIsNeeded) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  qtest::TmuxPane pane(80, 25);
+  Drive d;
+  qtest::write_file(d.machine_file(), "[drives]\nC = " + d.root + "\n");
+  ASSERT_TRUE(pane.start("cd '" + d.root + "'\nclear\nQUENDAL_MACHINE='" + d.machine_file() +
+                         "' TERM=dumb '" + d.host("MENU/CORVANDA") + "'\necho \"status $?\"\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("status ")) << pane.capture();
+  std::string shown = pane.capture();
+  EXPECT_EQ(shown.rfind("corvanda needs a terminal of at least 80x25, or a key script\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find("status 2\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("running headless"), std::string::npos) << shown;
 }
 
 TEST(CorvandaStartup, TransferFileIsDeletedAtTheEnd) {
