@@ -79,6 +79,9 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                           {"~Copy", ID_COPY, 0, 0, "k"},
                           {"P~aste", ID_PASTE, 0, 0, "l"},
                           {"C~lear", ID_CLEAR, 0, 0, "m"},
+                          {"~Find", ID_SEARCH, 0, 0, "n"},
+                          {"~Swap", ID_REPLACE, 0, 0, "o"},
+                          {"Ne~xt", ID_SEARCHNEXT, 0, 0, "q"},
                           {"~Note", 4, 0, 0, "g"},
                           {"~More", 30, 0, kCascaded, "h"}}},
                         {nullptr, nullptr, nullptr, 30, 0, {{"~Inner", 4, key::kF6, 0, "i"}}},
@@ -102,7 +105,7 @@ TEST_P(RandomSessionTest, SurvivesAndLeavesNoStaleCells) {
                           key::kDel, key::kIns, key::kF10, key::kF2, key::kF5, key::kF6,
                           alt_key('F'), alt_key('E'), alt_key('P'), key::kAltMinus, key::kCtrlF4,
                           key::kAltF6, key::kShiftRight, key::kShiftDown, key::kShiftDel,
-                          key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r',
+                          key::kCtrlIns, key::kShiftIns, key::kAltBS, 'n', 'y', 'm', 's', 'r', 'o', 'q',
                           key::kShiftLeft, key::kShiftUp, key::kShiftHome, key::kShiftEnd,
                           key::kShiftPgUp, key::kShiftPgDn, key::kCtrlLeft, key::kCtrlRight};
   int steps = 0;
