@@ -48,8 +48,11 @@ bool run_next_due_timer() {
   if (m.clock.timers.begin()->first.first > clock::now_us()) return false;
   m.clock.running_timers = true;
   auto node = m.clock.timers.extract(m.clock.timers.begin());
+  // Also when the run ends inside the timer and a service goes on afterwards.
+  struct Done {
+    ~Done() { machine().clock.running_timers = false; }
+  } done;
   node.mapped()();
-  machine().clock.running_timers = false;
   return true;
 }
 

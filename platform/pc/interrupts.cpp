@@ -102,12 +102,15 @@ void deliver_pending() {
       vector = m.pic[0].irq_base + irq;
     }
     pic_update(m);
-    // As after a real interrupt: IF clear in the handler, restored by its IRET.
+    // As after a real interrupt: IF clear in the handler, restored by its IRET (also
+    // when the run ends inside it and a service goes on afterwards).
     m.interrupt_flag = false;
+    struct Iret {
+      ~Iret() { machine().interrupt_flag = true; }
+    } iret;
     Registers regs;
     Vector handler = m.vectors[uint8_t(vector)];
     handler(regs);
-    machine().interrupt_flag = true;
   }
 }
 

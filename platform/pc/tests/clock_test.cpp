@@ -32,6 +32,20 @@ TEST_F(ClockTest, TimerTickFollowsVirtualTime) {
   EXPECT_EQ(clock::now_ms(), 3600u * 1000);
 }
 
+// A run that ends inside a timer or an interrupt handler leaves the clock and the
+// interrupt flag working for a service that takes the end and goes on.
+TEST_F(ClockTest, ARunEndingInsideATimerOrAHandlerLeavesThemWorking) {
+  clock::at(clock::now_us() + 10, [] { end_run(4); });
+  EXPECT_THROW(clock::wait_us(20), RunEnded);
+  interrupts::set_vector(0x1C, Vector([](Registers&) { end_run(5); }));
+  EXPECT_THROW(clock::wait_ms(100), RunEnded);
+  EXPECT_TRUE(interrupts::enabled());
+  int ran = 0;
+  clock::at(clock::now_us() + 10, [&] { ++ran; });
+  clock::wait_ms(200);
+  EXPECT_EQ(ran, 1);
+}
+
 TEST_F(ClockTest, TicksWaitWhileInterruptsAreDisabledAndOnlyOneIsKept) {
   interrupts::disable();
   clock::wait_ms(1000);
