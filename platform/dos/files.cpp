@@ -518,8 +518,10 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
     mode = st.st_mode & 07777;
     // Through a link the file behind it is replaced, and the link stays.
+    struct stat link;
     char real[PATH_MAX];
-    if (::realpath(host.c_str(), real)) host = real;
+    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(host.c_str(), real))
+      host = real;
   }
   // The new contents go to a hidden file beside the old one first.
   std::string dir = host.substr(0, host.rfind('/') + 1);
@@ -536,6 +538,10 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
   if (fd < 0) return kCannotMake;
   Error error = kOk;
   bool ok = write_all(fd, bytes, error);
+  if (ok && exists && ::fchmod(fd, mode) != 0) {
+    ok = false;
+    error = errno_to_dos(errno);
+  }
   if (ok && wait_for_disk && ::fsync(fd) != 0 && errno != EINVAL) {
     ok = false;
     error = kWriteFault;
@@ -543,10 +549,6 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = kWriteFault;
-  }
-  if (ok && exists && ::chmod(temp.c_str(), mode) != 0) {
-    ok = false;
-    error = errno_to_dos(errno);
   }
   // Unwaited, an existing file is swapped with the new one, then deleted under the
   // hidden name: as atomic as a rename over it, but ext4 flushes the data of a file
