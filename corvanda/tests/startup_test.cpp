@@ -121,6 +121,10 @@ TEST(CorvandaCommandLine, ALinuxPathIsOpenedThroughItsDrive) {
   ASSERT_FALSE(r.screens.empty()) << r.err;
   EXPECT_TRUE(r.screens.front().contains("C:\\DOCS\\A.TXT")) << r.log;
   EXPECT_EQ(d.read("DOCS/A.TXT").substr(0, 7), "new aaa");
+  // A DOS switch names nothing at the host's root and stays as it was typed.
+  Result option = d.run("", {"/W/P"});
+  EXPECT_EQ(option.status, 125) << option.err;
+  EXPECT_TRUE(option.last().contains("/W/P")) << option.log;
 }
 
 TEST(CorvandaCommandLine, PathsOnNoDriveAreRefusedBeforeAnythingStarts) {
