@@ -134,8 +134,9 @@ void ShowDefinition(HelpWindow& hw, const std::string& name) {
   tk::Rect at = tk::window_rect(hw.text_box);
   // Keys typed ahead would only dismiss the definition before it was read.
   bios::poke16(bios::kKeyBufferHead, bios::peek16(bios::kKeyBufferTail));
+  int width = std::min(topic->width + 2, tk::screen_cols() - at.left);
   tk::Window box = tk::text_box_window(tk::parent(hw.text_box), nullptr, text, at.left, at.top + 1,
-                                       height, topic->width + 2, tk::class_attr(hw.text_box, tk::kStd));
+                                       height, width, tk::class_attr(hw.text_box, tk::kStd));
   for (size_t i = 0; i < body.size(); ++i)
     for (const HelpLink& link : body[i].links) tk::add_highlight(box, int(i), link.col, link.length);
   tk::repaint(box);
@@ -247,12 +248,14 @@ bool ShowOneTopic(const std::string& name, std::string& then_show) {
   int visible = std::max(std::min(topic->height, tk::screen_rows() - 10), 0);
   d.title = title.c_str();
   d.height = int16_t(visible + 7);
-  d.width = int16_t(std::max(topic->width + 6, 45));
+  // A help text may hold lines wider than the screen: the box stays on it, and the text
+  // box in it, and the lines are cut at its edge.
+  d.width = int16_t(std::min(std::max(topic->width + 6, 45), tk::screen_cols()));
   for (tk::Control& c : d.controls) {
     if (c.cls == tk::WindowClass::None) break;
     if (c.cls == tk::WindowClass::TextBox) {
       c.height = int16_t(visible + 2);
-      c.width = int16_t(std::max(topic->width + 2, 40));
+      c.width = int16_t(std::min(std::max(topic->width + 2, 40), d.width - 4));
     } else if (c.cls == tk::WindowClass::Button) {
       c.row = int16_t(visible + 3);
       c.col = int16_t(c.col + (d.width - 40) / 2);

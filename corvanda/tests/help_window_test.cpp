@@ -79,6 +79,7 @@ TEST(CorvandaHelp, BoxSizeFollowsTheWidestLineAndTheHeight) {
       {50, 3, 25, 57, 10, 53, 5},    // 50 characters and the line feed, + 6 and + 2
       {20, 40, 25, 45, 22, 40, 17},  // at most the rows - 10 lines at once
       {20, 40, 50, 45, 47, 40, 42},
+      {150, 3, 25, 80, 10, 76, 5},   // a line wider than the screen: the box stays on it
   };
   for (const Case& c : cases) {
     Drive d;
