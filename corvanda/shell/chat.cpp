@@ -1,20 +1,17 @@
 // The chat: two document windows, one above the other, over the files CHAT1 and CHAT2
 // of whatever directory is current.
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/documents.h"
+#include "platform/base/strings.h"
 
 namespace corvanda {
 
 namespace {
 
 void OpenChatWindow(tk::Window app, const std::string& name) {
-  bool first = std::equal(name.begin(), name.end(), "CHAT1", "CHAT1" + 5,
-                          [](char a, char b) { return std::toupper(uint8_t(a)) == b; });
-  OpenChatDocument(app, name, first ? 2 : 13);
+  OpenChatDocument(app, name, base::iequal(name, "CHAT1") ? 2 : 13);
 }
 
 }  // namespace

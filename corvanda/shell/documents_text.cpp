@@ -5,6 +5,7 @@
 #include <new>
 
 #include "corvanda/remote/file_names.h"
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/cp437.h"
 
@@ -32,11 +33,21 @@ uint8_t UpperHalfByte(char32_t cp) {
 // Whether [p, p + n) is UTF-8 with at least one character beyond ASCII and all of
 // them in code page 437. Control characters stay themselves, so only the upper half
 // is mapped and every byte below 80h means the same in both readings.
+// The first byte from `i` on with its top bit set, eight at a time: most text has none.
+size_t FirstHigh(const char* p, size_t i, size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < n && !IsHigh(p[i])) ++i;
+  return i;
+}
+
 bool IsCodePageUtf8(const char* p, size_t n) {
   bool any = false;
   for (size_t i = 0; i < n;) {
-    const char* high = std::find_if(p + i, p + n, IsHigh);
-    i = size_t(high - p);
+    i = FirstHigh(p, i, n);
     if (i == n) break;
     char32_t cp;
     int len = screen::decode_utf8(std::string_view(p + i, n - i), cp);
@@ -58,7 +69,7 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
     f.tail.assign(p + end, n - end);
     n = end;
   }
-  size_t lf = size_t(std::count(p, p + n, '\n'));
+  size_t lf = base::count(std::string_view(p, n), '\n');
   size_t cr = 0, crlf = 0;
   for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '\r', size_t(p + n - c))));
        ++c) {
@@ -118,7 +129,7 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
 std::string EncodeDocument(std::string_view text, const DocumentFormat& f) {
   const char* end = f.line_end == LineEnd::CrLf ? "\r\n" : f.line_end == LineEnd::Cr ? "\r" : "\n";
   std::string out;
-  size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  size_t lines = base::count(text, '\n') + 1;
   out.reserve(text.size() + (f.line_end == LineEnd::CrLf ? lines : 0) + f.tail.size() +
               (f.utf8 ? text.size() / 4 : 0) + 2);
   if (f.utf8) {

@@ -1,5 +1,8 @@
 #include "platform/base/strings.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace base {
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -50,6 +53,23 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+size_t count(std::string_view text, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  const char* p = text.data();
+  size_t n = text.size(), found = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    uint64_t x = word ^ pattern;  // a zero byte where `c` was
+    // The top bit of each byte is set exactly where that byte of x is zero.
+    uint64_t zero = ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
+    found += size_t(((zero >> 7) * kOnes) >> 56);  // the eight 0-or-1 bytes summed
+  }
+  for (; i < n; ++i) found += p[i] == c;
+  return found;
 }
 
 }  // namespace base

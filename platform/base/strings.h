@@ -22,6 +22,9 @@ char upper(char c);
 // Without the leading and trailing characters of `blanks`.
 std::string_view trim(std::string_view text, std::string_view blanks = " \t");
 
+// How many times `c` occurs: eight bytes at a step, for texts of many megabytes.
+size_t count(std::string_view text, char c);
+
 // 0-15 for a hexadecimal digit of either case, -1 for anything else.
 int hex_digit(char c);
 

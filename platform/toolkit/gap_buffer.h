@@ -18,6 +18,8 @@
 #define QUENDAL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+#include "platform/base/strings.h"
+
 namespace tk {
 
 class GapBuffer {
@@ -85,7 +87,7 @@ class GapBuffer {
   size_t count_newlines(size_t from, size_t to) const {
     size_t n = 0;
     auto seg = [&](size_t a, size_t b) {  // raw indexes
-      if (a < b) n += size_t(std::count(buf_.begin() + long(a), buf_.begin() + long(b), '\n'));
+      if (a < b) n += base::count(std::string_view(buf_.data() + a, b - a), '\n');
     };
     size_t gap = gap_end_ - gap_begin_;
     seg(std::min(from, gap_begin_), std::min(to, gap_begin_));

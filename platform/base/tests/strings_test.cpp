@@ -42,6 +42,20 @@ TEST(Strings, HexDigits) {
   for (char c : {'g', 'G', '/', ':', '@', ' '}) EXPECT_EQ(base::hex_digit(c), -1) << c;
 }
 
+TEST(Strings, CountFindsEveryByteAtEveryPlace) {
+  // Every byte value, at every place of a run longer than one step, beside its neighbours.
+  for (int c = 0; c < 256; ++c) {
+    std::string text;
+    for (int i = 0; i < 37; ++i) text += char((c + i * 37) % 256);
+    size_t expected = 0;
+    for (char t : text) expected += t == char(c);
+    ASSERT_EQ(base::count(text, char(c)), expected) << c;
+  }
+  EXPECT_EQ(base::count(std::string(1000, '\n'), '\n'), 1000u);
+  EXPECT_EQ(base::count(std::string(1000, '\x0b'), '\n'), 0u);  // one bit away
+  EXPECT_EQ(base::count("", 'x'), 0u);
+}
+
 TEST(LittleEndianFields, WordLowByteFirst) {
   uint8_t bytes[3] = {0, 0, 0x55};
   base::put16(bytes, 0x1234);
