@@ -1,12 +1,10 @@
 #include "platform/dos/kernel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
+#include "platform/base/zeroed.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/pc/hosted.h"
 #include "platform/pc/machine.h"
@@ -36,9 +34,7 @@ constexpr uint16_t kLaidOutOffset = 0x0000, kLaidOut = 0x5144;
 constexpr uint16_t kHostedProgramParagraphs = 0x0800;
 
 struct KernelState {
-  // Zero until written: calloc hands out pages the system has not touched yet, so
-  // start-up maps only the pages DOS and the program write to.
-  std::unique_ptr<uint8_t, void (*)(void*)> own_memory{nullptr, &std::free};
+  base::ZeroedArray<uint8_t> own_memory;  // only the pages DOS and the program write are mapped
   std::span<uint8_t> memory;
   uint16_t shell_psp = 0, own_psp = 0;
   bool kept_resident = false;
@@ -146,9 +142,8 @@ void init_kernel() {
   if (pc::hosted::active()) {
     k.memory = pc::hosted::conventional_memory();
   } else {
-    k.own_memory.reset(static_cast<uint8_t*>(std::calloc(kMemoryBytes, 1)));
-    if (!k.own_memory) throw std::bad_alloc();
-    k.memory = std::span<uint8_t>(k.own_memory.get(), kMemoryBytes);
+    k.own_memory = base::ZeroedArray<uint8_t>(kMemoryBytes);
+    k.memory = std::span<uint8_t>(k.own_memory.data(), k.own_memory.size());
   }
   MemoryLock lock;
   k.shell_psp = kFirstMcb + 1;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
@@ -107,7 +106,7 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
                      : !::isatty(STDIN_FILENO) ? "standard input is not a terminal"
                                                : "standard output is not a terminal";
   } else if (!terminal_error.empty()) {
-    std::cerr << "cannot use the terminal (" << terminal_error << "); running headless" << std::endl;
+    std::fprintf(stderr, "cannot use the terminal (%s); running headless\n", terminal_error.c_str());
   }
   // Console programs never take over the terminal: the log if any, else nothing.
   if (!io.display_is_terminal && kind == ProgramKind::Report && config.screen_log.empty() &&
@@ -222,7 +221,7 @@ void finish_run(int status, std::string_view message) {
   }
   m.display = std::make_unique<screen::NullDisplay>();
   // After the display is gone, so the message lands on the normal screen.
-  if (!message.empty()) std::cerr << message << std::endl;
+  if (!message.empty()) std::fprintf(stderr, "%.*s\n", int(message.size()), message.data());
   std::fflush(stdout);
 }
 

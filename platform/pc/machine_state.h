@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/zeroed.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
@@ -96,7 +97,7 @@ struct Machine {
 
   ClockState clock;
 
-  std::vector<PortDevice*> bus = std::vector<PortDevice*>(0x10000, nullptr);
+  base::ZeroedArray<PortDevice*> bus{0x10000};  // mostly empty: only claimed ports are touched
   Pic8259 pic[2];  // master, slave
   std::vector<std::unique_ptr<PortDevice>> placements;      // one per claim_ports
   std::vector<std::unique_ptr<PortDevice>> builtin_devices;  // the PICs' two port pairs

@@ -30,16 +30,18 @@ namespace {
 
 class Placed final : public PortDevice {
  public:
-  Placed(PortDevice* device, uint16_t base) : device_(device), base_(base) {}
+  Placed(PortDevice* device, uint16_t base, uint16_t count) : device_(device), base_(base), count_(count) {}
   uint8_t read(uint16_t port) override { return device_->read(uint16_t(port - base_)); }
   void write(uint16_t port, uint8_t value) override {
     device_->write(uint16_t(port - base_), value);
   }
   PortDevice* device() const { return device_; }
+  uint16_t base() const { return base_; }
+  uint16_t count() const { return count_; }
 
  private:
   PortDevice* device_;
-  uint16_t base_;
+  uint16_t base_, count_;
 };
 
 }  // namespace
@@ -49,7 +51,7 @@ bool claim_ports(uint16_t base, uint16_t count, PortDevice* device) {
   if (uint32_t(base) + count > 0x10000) return false;
   for (uint32_t p = base; p < uint32_t(base) + count; ++p)
     if (m.bus[p]) return false;
-  auto placed = std::make_unique<Placed>(device, base);
+  auto placed = std::make_unique<Placed>(device, base, count);
   for (uint32_t p = base; p < uint32_t(base) + count; ++p) m.bus[p] = placed.get();
   m.placements.push_back(std::move(placed));
   return true;
@@ -63,8 +65,8 @@ void release_ports(PortDevice* device) {
       ++it;
       continue;
     }
-    for (auto& slot : m.bus)
-      if (slot == placed) slot = nullptr;
+    for (uint32_t p = placed->base(); p < uint32_t(placed->base()) + placed->count(); ++p)
+      if (m.bus[p] == placed) m.bus[p] = nullptr;
     it = m.placements.erase(it);
   }
 }
