@@ -64,6 +64,7 @@ std::string SaveFailure(dos::Error e, const std::string& path) {
     }
     case dos::kNotReady: return "The device is not ready.";
     case dos::kWriteFault: return "The disk could not be written.";
+    case dos::kInsufficientMemory: return "Out of memory.";
     default: return "DOS error " + std::to_string(int(e)) + ".";
   }
 }
@@ -217,7 +218,11 @@ bool SaveDocument(tk::Window wnd, bool ask_for_name) {
   tk::Window notice = MomentaryMessage("Saving the file");
   // The new bytes take the file's name only once they are written whole, so a full
   // disk or a write error leaves the old file as it was.
-  dos::Error e = dos::save_file(path, EncodeDocument(tk::edit_text(wnd), g_documents[wnd].format));
+  dos::Error e = dos::kInsufficientMemory;
+  try {
+    e = dos::save_file(path, EncodeDocument(tk::edit_text(wnd), g_documents[wnd].format));
+  } catch (const std::bad_alloc&) {
+  }
   tk::close_window(notice);
   if (e != dos::kOk) {
     ErrorMessage(path + " was not saved.\n" + SaveFailure(e, path));

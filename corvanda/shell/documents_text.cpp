@@ -165,13 +165,14 @@ FileCheck CheckDocumentFile(const std::string& name) {
   dos::Error e = dos::open(name, dos::Access::Read, h);
   if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kInvalidDrive)
     return FileCheck::Missing;
-  if (e == dos::kAccessDenied) {  // unreadable: the window opens empty, as the Part says
+  if (e != dos::kOk) {
+    // A file on the disk that cannot be read opens empty; what is not on the disk is a
+    // device (a printer port, a command) that cannot be read either.
     uint8_t attributes = 0;
-    if (dos::get_attributes(name, attributes) == dos::kOk && (attributes & dos::kDirectory))
+    if (dos::get_attributes(name, attributes) != dos::kOk || (attributes & dos::kDirectory))
       return FileCheck::NotAFile;
     return FileCheck::Ok;
   }
-  if (e != dos::kOk) return FileCheck::Ok;  // it cannot be read: an empty document
   uint16_t info = 0;
   uint64_t size = 0;
   dos::device_information(h, info);

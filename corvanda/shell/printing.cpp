@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "corvanda/shell/commands.h"
@@ -113,7 +114,15 @@ void PrintDocument(tk::Window wnd) {
   Printer() = PrinterState{};
   int shown = 100;
   bool printing = true;
-  const std::string text = tk::edit_text(wnd);
+  std::string text;
+  try {
+    text = tk::edit_text(wnd);
+  } catch (const std::bad_alloc&) {
+    tk::close_window(slider);
+    dos::close(stream.handle);
+    tk::out_of_memory_message();
+    return;
+  }
   const bool utf8 = DocumentIsUtf8(wnd);
   for (size_t count = 0; count < text.size() && printing;) {
     PrintDocumentCharacter(stream, text[count], utf8);

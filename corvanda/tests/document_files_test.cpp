@@ -34,6 +34,8 @@ TEST(CorvandaDocumentFiles, SavingGivesBackTheBytesItRead) {
       {"utf-8 outside the code page", "\xe2\x82\xac 5\n", "", ""},
       {"invalid utf-8", "caf\xc3(\n", "", ""},
       {"empty", "", "", ""},
+      {"a line of 300,000 characters", std::string(300000, 'y') + "\n", "End \"!\"",
+       std::string(300000, 'y') + "!\n"},
   };
   for (const Case& c : cases) {
     Drive d;
@@ -75,6 +77,7 @@ TEST(CorvandaDocumentFiles, WhatIsNoFileIsRefusedAndTheSessionGoesOn) {
       {"Alt+F o \"DIR\" Enter", {}, "DIR is not a file"},
       {"Alt+F o \"D:\\\\DEV\\\\NULL\" Enter", {}, "D:\\DEV\\NULL is not a file"},
       {"Alt+F o \"HUGE.TXT\" Enter", {}, "Out of memory"},
+      {"Alt+F o \"LPT1\" Enter", {}, "LPT1 is not a file"},  // a printer port
       {"", {"DIR"}, "DIR is not a file"},
       {"", {"HUGE.TXT"}, "Out of memory"},
   };
@@ -87,6 +90,7 @@ TEST(CorvandaDocumentFiles, WhatIsNoFileIsRefusedAndTheSessionGoesOn) {
     std::filesystem::resize_file(d.host("HUGE.TXT"), uintmax_t(1) << 40);
     Machine m;
     m.drive_d = "/";
+    m.devices = "LPT1 = | false\n";
     // After the refusal the session goes on: another file is edited and saved.
     Result r = d.run(c.keys + " Snap Enter Alt+F o \"NOTES.TXT\" Enter \"more \" Alt+V", c.args, m);
     EXPECT_EQ(r.status, 125) << c.message << r.err;
