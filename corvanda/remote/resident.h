@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/pc/interrupts.h"
+#include "platform/toolkit/window.h"
+
 namespace corvanda {
 
 // 1 when the resident pop-up service answered at start; set once.
@@ -13,6 +16,11 @@ extern uint16_t ResidentMode;
 uint16_t ResidentServicePresent();
 // Registration of the pop-up entry with the hot key; 0 on success, -1 on failure.
 int RegisterPopup(uint8_t shift_mask, uint8_t scan_code);
+// The entry the service calls on the hot key: one menu session over the interrupted
+// program, on the menu's own disk transfer area and PSP.
+void PopupEntry(pc::Registers& regs);
+// "  TSR/Resident mode  " at column 30, row 22, for the rest of the session.
+void ShowResidentBanner(tk::Window app);
 // INT 2Fh AX=F202h, when the service is there.
 void UnregisterPopup();
 

@@ -91,7 +91,12 @@ int ProgramEntry(const std::vector<std::string>& arguments, const std::string& p
   ResidentMode = ResidentServicePresent();
   if (!ResidentMode) return RunMenuSession();
   MoveUnloadOverDosShell();
-  dos::write_stdout("  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -\n");
+  {
+    // The line belongs on the screen the program returns to, not on the PC screen
+    // that goes away with it.
+    pc::TerminalLease lease;
+    dos::write_stdout("  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -\n");
+  }
   RegisterPopup(0x04, 0x0C);  // Ctrl and the "-" key; the answer does not matter
   return kExitNormal;
 }
@@ -113,6 +118,7 @@ int RunMenuSession() {
   if (!LoadOptions(p.program_path)) Options().record.screen_lines = uint16_t(ScreenTextRows());
 
   tk::Window app = CreateApplicationWindow();
+  if (ResidentMode) ShowResidentBanner(app);
   LoadHelpIndex();
   ProcessCommandLine(app);
   CutFileMenu();

@@ -117,5 +117,8 @@ void close_all();
 void init_kernel();
 // At the end of a run: a program that did not stay resident gives its memory back.
 void release_kernel();
+// A program registered with the pop-up service ends: the service keeps it, to call its
+// pop-up entry on the hot key.
+[[noreturn]] void stay_for_service(int exit_status);
 
 }  // namespace dos::detail

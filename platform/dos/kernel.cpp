@@ -291,18 +291,29 @@ Error resize_memory_block(uint16_t segment, uint16_t paragraphs, uint16_t& large
 
 bool resident_possible() { return getenv("TSRHOST").has_value() || !pc::keyboard_is_terminal(); }
 
-void keep_resident(uint8_t return_code, uint16_t paragraphs) {
+namespace {
+
+// The program's process ends as far as DOS is concerned, its memory stays. Inside the
+// session host the resident part goes on in a process of its own, and this one ends
+// as the program asked; elsewhere the machine stays at the DOS prompt.
+[[noreturn]] void stay_in_memory(uint8_t return_code, bool for_service) {
   KernelState& k = kernel();
-  uint16_t largest = 0;
-  resize_memory_block(k.own_psp, std::max<uint16_t>(paragraphs, 6), largest);
   set_current_psp(k.shell_psp);
   k.kept_resident = true;
-  // Inside the session host the resident part goes on in a process of its own, and
-  // this one ends as the program asked; elsewhere the machine stays at the DOS prompt.
-  if (pc::hosted::active()) {
-    if (pc::hosted::fork_resident()) pc::end_run(return_code);
-  }
+  if (pc::hosted::active() && pc::hosted::fork_resident(for_service)) pc::end_run(return_code);
   pc::run_idle_prompt(return_code);
 }
+
+}  // namespace
+
+void keep_resident(uint8_t return_code, uint16_t paragraphs) {
+  uint16_t largest = 0;
+  resize_memory_block(kernel().own_psp, std::max<uint16_t>(paragraphs, 6), largest);
+  stay_in_memory(return_code, false);
+}
+
+namespace detail {
+void stay_for_service(int exit_status) { stay_in_memory(uint8_t(exit_status), true); }
+}  // namespace detail
 
 }  // namespace dos

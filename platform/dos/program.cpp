@@ -11,6 +11,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/hosted.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/popup_service.h"
 
 namespace dos {
 
@@ -69,6 +70,9 @@ std::string read_redirected_line() {
 
 void terminate(int exit_status) {
   detail::close_all();
+  // After registering with the pop-up service a program ends as DOS sees it and the
+  // service keeps it; the end of a pop-up's own run goes back to the service.
+  if (pc::popup_registered() && !pc::popup_running()) detail::stay_for_service(exit_status);
   pc::end_run(exit_status);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/pc/host_protocol.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_state.h"
+#include "platform/pc/popup_service.h"
 
 namespace pc::hosted {
 namespace {
@@ -159,7 +160,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   send(proto::MessageType::KeyDone, &done, sizeof done);
 }
 
-[[noreturn]] void serve() {
+[[noreturn]] void serve(bool for_service) {
   Connection& c = connection();
   Machine& m = machine();
   // The terminal display and keyboard the program had are the parent's: closing them
@@ -171,7 +172,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   m.keyboard.source = std::make_unique<HostSource>();
   proto::ResidentInfo info{uint32_t(::getpid())};
   send(proto::MessageType::Resident, &info, sizeof info);
-  while (!c.closed) {
+  while (!c.closed && !(for_service && !popup_registered())) {
     if (c.popup_open) {
       c.popup_open = false;
       c.input.clear();
@@ -265,7 +266,7 @@ std::span<uint8_t> conventional_memory() {
 void lock_memory() { ::flock(connection().memory_fd, LOCK_EX); }
 void unlock_memory() { ::flock(connection().memory_fd, LOCK_UN); }
 
-bool fork_resident() {
+bool fork_resident(bool for_service) {
   std::fflush(stdout);
   pid_t pid = ::fork();
   if (pid != 0) return true;  // the parent; a failed fork leaves nothing resident either
@@ -277,7 +278,7 @@ bool fork_resident() {
     ::dup2(null, 0);
     ::close(null);
   }
-  serve();
+  serve(for_service);
 }
 
 }  // namespace pc::hosted

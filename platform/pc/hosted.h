@@ -25,6 +25,8 @@ void unlock_memory();
 // Going resident: the process forks. In the parent (true) the program's run ends as
 // usual, giving the shell its prompt back; the child stays connected and serves the
 // host (its hooks, its timer, its pop-ups) until the session ends, and never returns.
-bool fork_resident();
+// `for_service`: the program stays because the pop-up service keeps it (not by going
+// resident itself), so its process ends once its registration ends.
+bool fork_resident(bool for_service);
 
 }  // namespace pc::hosted

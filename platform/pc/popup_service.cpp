@@ -1,6 +1,8 @@
 #include "platform/pc/popup_service.h"
 
 #include "platform/pc/bios.h"
+#include "platform/pc/hosted.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/machine_state.h"
 
 namespace pc {
@@ -40,7 +42,8 @@ void service(Registers& r, const Vector& previous) {
 }  // namespace
 
 void install_popup_service(Machine& m) {
-  if (!m.config.popup_service) return;
+  // Inside the session host the host is the service.
+  if (!m.config.popup_service && !hosted::active()) return;
   Vector previous = m.vectors[0x2F];
   m.vectors[0x2F] = Vector([previous](Registers& r) { service(r, previous); });
 }
@@ -74,7 +77,14 @@ void run_popup() {
     }
   } over{was_enabled};
   Registers regs;
-  entry(regs);
+  try {
+    entry(regs);
+  } catch (const RunEnded&) {
+    // The pop-up's program ended its run (an error it cannot go on from): the
+    // interrupted program goes on, and the service calls the entry again next time.
+    // Only when the input itself has ended does the whole run end there.
+    if (machine().keyboard.source->ended()) throw;
+  }
 }
 
 std::pair<uint16_t, uint16_t> place_popup_record(const PopupRecord& record) {
@@ -84,5 +94,6 @@ std::pair<uint16_t, uint16_t> place_popup_record(const PopupRecord& record) {
 }
 
 bool popup_registered() { return machine().popup.registration.has_value(); }
+bool popup_running() { return machine().popup.active; }
 
 }  // namespace pc

@@ -28,5 +28,7 @@ std::pair<uint16_t, uint16_t> place_popup_record(const PopupRecord& record);
 
 // Whether a program is registered (the machine then keeps it after its process ends).
 bool popup_registered();
+// Whether the registered program's pop-up runs now.
+bool popup_running();
 
 }  // namespace pc

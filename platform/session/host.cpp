@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,9 @@ class Host {
                                        [this](std::string_view bytes) { to_child_.append(bytes); });
     screen::TerminalInputOptions input_options;
     input_ = screen::make_terminal_source(input_options);
+    // Resident programs outlive the process that started them: the host takes them in
+    // as their parent, so they are reaped when they end.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     screen::event_loop::on_signal(SIGCHLD, [this] { reap(); });
     int watch = screen::event_loop::watch(child_.master, [this] { read_child(); });
     show_status("");
@@ -227,7 +231,8 @@ class Host {
 
   void reap() {
     int status = 0;
-    if (waitpid(child_.pid, &status, WNOHANG) == child_.pid) note_exit(status);
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+      if (pid == child_.pid) note_exit(status);
   }
   void reap_blocking() {
     int status = 0;

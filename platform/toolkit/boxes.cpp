@@ -204,9 +204,10 @@ bool yes_no_box(std::string_view text) {
 }
 
 Window text_box_window(Window parent, const char* title, std::string_view text, int col, int row,
-                       int height, int width, uint8_t attr) {
+                       int height, int width, uint8_t attr, bool framed) {
+  uint32_t frame = framed ? kHasBorder | kShadow : 0u;
   Window w = create_window(WindowClass::TextBox, title, col, row, height, width, nullptr, parent,
-                           nullptr, kHasBorder | kShadow | kSaveSelf | (parent ? uint32_t(kNoClip) : 0u));
+                           nullptr, frame | kSaveSelf | (parent ? uint32_t(kNoClip) : 0u));
   w->fixed_attr = attr;
   w->lines = split_lines(text);
   send_message(w, Msg::Show);

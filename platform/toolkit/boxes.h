@@ -50,10 +50,11 @@ int16_t yes_no_box_proc(Window wnd, Msg msg, Param p1, Param p2);
 // A box that stays while the program works; close it with close_window. `attr` 0 uses
 // the message-box colours.
 Window momentary_message(std::string_view text, uint8_t attr = 0);
-// A text box with border and shadow at a place of the caller's choice (cut at its
-// right edge), kept until closed.
+// A text box with border and shadow (or, `framed` false, neither) at a place of the
+// caller's choice (cut at its right edge), kept until closed. `attr` 0: the text box
+// colours of the scheme.
 Window text_box_window(Window parent, const char* title, std::string_view text, int col,
-                       int row, int height, int width, uint8_t attr);
+                       int row, int height, int width, uint8_t attr, bool framed = true);
 
 void show_busy();
 void hide_busy();

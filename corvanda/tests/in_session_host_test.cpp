@@ -1,0 +1,69 @@
+// The menu resident inside the session host, in a real terminal: installed from the
+// shell, it pops up over a full-screen program and gives its screen back exactly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/testing/run_program.h"
+#include "platform/testing/tmux_pane.h"
+
+namespace {
+
+using qtest::read_file;
+using qtest::TmuxPane;
+
+// The PC screen's 25 rows, without the host's status line.
+std::string pc_screen(TmuxPane& pane) {
+  std::string shown = pane.capture();
+  size_t at = 0;
+  for (int row = 0; row < 25 && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
+  return shown.substr(0, at);
+}
+
+TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v less >/dev/null 2>&1") != 0) GTEST_SKIP() << "less is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  std::filesystem::create_directory(d + "/MENU");
+  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
+  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + " of a file to page through\n";
+  qtest::write_file(d + "/pages.txt", text);
+  std::string host = qtest::built_program("tsrhost");
+  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " + host +
+                         " sh\necho $? > status.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+
+  pane.type("./MENU/CORVANDA");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("  The Dazazu Rodu is setup as a TSR.  The Hot key is Control -"))
+      << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  pane.type("less pages.txt");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("line 24 of a file")) << pane.capture();
+  std::string before = pc_screen(pane);
+
+  pane.keys("C-]");
+  pane.keys("-");
+  ASSERT_TRUE(pane.wait_for_text("TSR/Resident mode")) << pane.capture();
+  EXPECT_NE(pane.capture().find("Duduvu Revide Vodi"), std::string::npos);
+  pane.keys("M-x");
+  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen(pane) == before; }))
+      << pane.capture() << "---\n" << before;
+
+  // less goes on as before: the keys are its own again.
+  pane.keys("q");
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  pane.type("exit");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/status.txt").empty(); }));
+  EXPECT_EQ(read_file(d + "/status.txt"), "0\n");
+}
+
+}  // namespace
