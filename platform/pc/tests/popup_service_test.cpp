@@ -84,16 +84,10 @@ TEST_F(PopupServiceTest, APopupThatFailsReturnsToTheService) {
   });
   auto [seg, off] = place_popup_record(record);
   ASSERT_NE(call(0xF201, seg, off), 0xFFFF);
-  try {
-    bios::read_key();
-    FAIL() << "the pop-up's end came back";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(end.status, 3);
-    EXPECT_EQ(end.message, "printer gone");
-  }
+  // The service takes the failed pop-up's end, and the interrupted program reads on.
+  EXPECT_EQ(bios::read_key(), 0x1E61);
   EXPECT_TRUE(interrupts::enabled());
   EXPECT_TRUE(popup_registered());
-  EXPECT_EQ(bios::read_key(), 0x1E61);
   EXPECT_EQ(bios::read_key(), 0x3062);
   EXPECT_EQ(calls, 2);
 }
