@@ -87,9 +87,11 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
   if (f.utf8) {
     for (size_t r = 0; r < n;) {
       char c = p[r];
-      if (c == '\r' && f.line_end != LineEnd::Lf) {
-        if (f.line_end == LineEnd::Cr) p[w++] = '\n';
+      if (c == '\r' && f.line_end == LineEnd::Cr) {
+        p[w++] = '\n';
         ++r;
+      } else if (c == '\r' && f.line_end == LineEnd::CrLf && r + 1 < n && p[r + 1] == '\n') {
+        ++r;  // the line feed after it is the line's end
       } else if (IsHigh(c)) {
         char32_t cp;
         int len = screen::decode_utf8(std::string_view(p + r, n - r), cp);

@@ -75,7 +75,7 @@ TEST(CorvandaDocumentFiles, WhatIsNoFileIsRefusedAndTheSessionGoesOn) {
     const char* message;
   } cases[] = {
       {"Alt+F o \"DIR\" Enter", {}, "DIR is not a file"},
-      {"Alt+F o \"D:\\\\DEV\\\\NULL\" Enter", {}, "D:\\DEV\\NULL is not a file"},
+      {"Alt+F o \"D:\\\\DEV\\\\ZERO\" Enter", {}, "D:\\DEV\\ZERO is not a file"},
       {"Alt+F o \"HUGE.TXT\" Enter", {}, "Out of memory"},
       {"Alt+F o \"LPT1\" Enter", {}, "LPT1 is not a file"},  // a printer port
       {"", {"DIR"}, "DIR is not a file"},
