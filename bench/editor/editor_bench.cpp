@@ -66,10 +66,8 @@ void report(benchmark::State& state, const std::map<std::string, double>& figure
 
 // Median bytes of the presses that come after `warmup` presses of the same key.
 double bytes_per_press(bench::PtySession& s, int key, int warmup, int measured) {
-  for (int i = 0; i < warmup; ++i) {
-    s.key(key);
-    s.settle(20);
-  }
+  s.key(key, warmup);
+  s.settle(100);
   std::vector<double> bytes;
   for (int i = 0; i < measured; ++i) {
     s.key(key);

@@ -1,5 +1,5 @@
 // Per-file cost of wizard's loop against xargs -n1 running the same trivial program
-// over the same 1,000 names, in one run each, alternately. The runner also rewrites and
+// over the same 1,000 names, alternately, three runs each. The runner also rewrites and
 // restores the script for every file. Once on the default PC (drive C: is /) in a
 // directory whose host path has lower-case names, as a user runs it, and once on a short
 // upper-case drive of its own. Target: a ratio (wizard / xargs) of at most 1.2; the
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +18,10 @@
 
 namespace {
 
-constexpr int kNames = 1000;
+// The test run takes a short list, once.
+const bool kBrief = std::getenv("QUENDAL_BENCH_BRIEF") != nullptr;
+const int kNames = kBrief ? 50 : 1000;
+const int kRuns = kBrief ? 1 : 3;
 constexpr const char* kTrivial = "/bin/true";
 
 double cpu_seconds_of_children() {
@@ -83,7 +87,7 @@ void BM_WizardOnTheDefaultPc(benchmark::State& state) {
   compare(state, wizard);
   std::filesystem::remove_all(top);
 }
-BENCHMARK(BM_WizardOnTheDefaultPc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WizardOnTheDefaultPc)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_WizardOnAnUpperCaseDrive(benchmark::State& state) {
   qtest::TempDrive d("wizard-bench");
@@ -96,6 +100,6 @@ void BM_WizardOnAnUpperCaseDrive(benchmark::State& state) {
   wizard.env = {{"QUENDAL_MACHINE", d.machine_file()}, {"QUENDAL_KEYS", ""}, {"QUENDAL_SCREEN_LOG", ""}};
   compare(state, wizard);
 }
-BENCHMARK(BM_WizardOnAnUpperCaseDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WizardOnAnUpperCaseDrive)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 }  // namespace

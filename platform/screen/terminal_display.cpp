@@ -102,6 +102,7 @@ class TerminalDisplay final : public Display {
   void entered() {
     valid_ = false;
     pen_ = -1;
+    cur_row_ = cur_col_ = -1;
     cursor_visible_ = true;
     shape_ = -1;
   }
@@ -194,6 +195,7 @@ class TerminalDisplay final : public Display {
       msg.erase(0, std::min(msg.size(), size_t(term_cols_)));
     }
     send(out);
+    cur_row_ = cur_col_ = -1;  // the message moved it
     pen_ = -1;
     cursor_visible_ = false;
   }
@@ -232,7 +234,6 @@ class TerminalDisplay final : public Display {
     too_small_ = false;
 
     std::string out;
-    cur_row_ = cur_col_ = -1;  // anything else may have moved it since the last frame
     bool full = !valid_ || shown_cols_ != screen.cols() || shown_rows_ != screen.rows();
     if (full) {
       out += "\x1b[0m\x1b[2J";
@@ -245,7 +246,11 @@ class TerminalDisplay final : public Display {
     whole_row_.assign(size_t(screen.rows()), full);
     bool moved_rows = !full && scroll_rows(out, screen);
     int cells_sent = 0;
-    for (int row = 0; row < screen.rows(); ++row) {
+    // The cursor's row last, so that the cursor often ends up where it belongs.
+    const int cursor_row = screen.cursor_row();
+    const bool cursor_on_screen = cursor_row >= 0 && cursor_row < screen.rows();
+    for (int i = 0; i < screen.rows(); ++i) {
+      int row = !cursor_on_screen || i < cursor_row ? i : i + 1 < screen.rows() ? i + 1 : cursor_row;
       RowDamage d = whole_row_[size_t(row)] ? RowDamage{0, screen.cols() - 1} : screen.damage(row);
       if (d.empty()) continue;
       int first = -1, last = -1;
