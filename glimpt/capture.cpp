@@ -2,6 +2,7 @@
 // the mouse and accepts (Enter, right button) or cancels (Esc, F10).
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/strings.h"
 
@@ -140,7 +141,13 @@ void handle_key(Capture& c, uint8_t key) {
 }  // namespace
 
 bool capture_body(Options& options, const GrayLevels& levels) {
+  // The interrupted program's mouse comes back as it was.
   bool have_mouse = mouse::present();
+  std::vector<uint8_t> mouse_state;
+  if (have_mouse) {
+    mouse_state.resize(mouse::state_size());
+    mouse::save_state(mouse_state);
+  }
   screen::CursorShape saved_shape = bios::cursor_shape();
   int saved_col = bios::cursor_col(), saved_row = bios::cursor_row();
   bios::set_cursor_shape(screen::CursorShape{6, 7, true});
@@ -148,11 +155,9 @@ bool capture_body(Options& options, const GrayLevels& levels) {
   bios::set_cursor(0, 0);
   Corner last_mouse;
   if (have_mouse) {
+    mouse::reset();
+    mouse::set_position(0, 0);
     mouse::show_cursor();
-    mouse::State m = mouse::state();
-    last_mouse = {m.col, m.row};
-    mouse::releases(0);  // only what happens from now on counts
-    mouse::presses(1);
   }
 
   bios::present();  // the pop-up's cursor shows at once
@@ -198,7 +203,10 @@ bool capture_body(Options& options, const GrayLevels& levels) {
                         std::min(c.moving.row, c.anchor.row), std::max(c.moving.col, c.anchor.col),
                         std::max(c.moving.row, c.anchor.row));
   }
-  if (have_mouse) mouse::hide_cursor();
+  if (have_mouse) {
+    mouse::reset();
+    mouse::restore_state(mouse_state);
+  }
   bios::set_cursor(saved_col, saved_row);
   bios::set_cursor_shape(saved_shape);
   return c.removal_requested;

@@ -35,12 +35,12 @@ const std::string kAttrs = "1F1F\n7008\n";
 struct Glimpt {
   qtest::TempDrive d{"glimpt-test"};
   qtest::Run run(const std::vector<std::string>& args, const std::string& keys,
-                 const std::string& text = kText, const std::string& attrs = kAttrs) {
-    qtest::write_file(d.beside("screen.txt"), text);
-    qtest::write_file(d.beside("screen.attr"), attrs);
+                 const std::string& machine = "") {
+    qtest::write_file(d.beside("screen.txt"), kText);
+    qtest::write_file(d.beside("screen.attr"), kAttrs);
     qtest::write_file(d.key_script(), keys + "\n");
     qtest::write_file(d.machine_file(),
-                      "[machine]\nclock = virtual\ndisplay = headless\n"
+                      "[machine]\nclock = virtual\ndisplay = headless\n" + machine +
                       "[drives]\nC = " + d.root + "\ncurrent = C\n"
                       "[screen]\ntext = screen.txt\nattrs = screen.attr\n"
                       "[keyboard]\nscript = keys.txt\n"

@@ -105,4 +105,17 @@ TEST_F(GlimptInHost, AResidentCopyThatDiesIsUnhookedAndTheShellGoesOn) {
   EXPECT_TRUE(read_file(d + "/SCREEN.000").empty());
 }
 
+// In a plain terminal nothing could keep it resident: it says what to do instead.
+TEST(GlimptInATerminal, SaysItNeedsTheSessionHost) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 25);
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nenv -u TSRHOST " + qtest::built_program("glimpt") +
+                         " -PLAIN\necho $? > status.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/status.txt").empty(); }));
+  EXPECT_EQ(read_file(d + "/status.txt"), "1\n");
+  EXPECT_NE(pane.capture().find("glimpt stays resident only inside the session host: start tsrhost"), std::string::npos)
+      << pane.capture();
+}
+
 }  // namespace

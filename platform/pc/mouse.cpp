@@ -1,5 +1,6 @@
 // The mouse driver (INT 33h), answered from the mouse events of the terminal or the
 // key script, in screen cells.
+#include <cstring>
 #include "platform/pc/mouse.h"
 
 #include "platform/pc/interrupts.h"
@@ -42,7 +43,7 @@ void mouse_event(const screen::MouseEvent& event) {
 void mouse_services(Registers& r) {
   switch (r.ax) {
     case 0x0000:
-      if (mouse::present()) {
+      if (mouse::reset()) {
         r.ax = 0xFFFF;
         r.bx = 2;
       } else {
@@ -58,6 +59,8 @@ void mouse_services(Registers& r) {
       r.dx = uint16_t(st.row * 8);
       break;
     }
+    case 0x0004: mouse::set_position(r.cx / 8, r.dx / 8); break;
+    case 0x0015: r.bx = uint16_t(mouse::state_size()); break;
     case 0x0005:
     case 0x0006: {
       mouse::PressInfo p = r.ax == 5 ? mouse::presses(r.bx) : mouse::releases(r.bx);
@@ -78,6 +81,32 @@ namespace mouse {
 using pc::machine;
 
 bool present() { return machine().config.mouse; }
+
+bool reset() {
+  if (!present()) return false;
+  pc::MouseState& s = machine().mouse;
+  s.cursor_level = -1;
+  s.counts = {};
+  return true;
+}
+
+void set_position(int col, int row) {
+  pc::MouseState& s = machine().mouse;
+  s.col = col;
+  s.row = row;
+}
+
+size_t state_size() { return sizeof(pc::MouseState); }
+
+void save_state(std::span<uint8_t> buffer) {
+  if (buffer.size() >= sizeof(pc::MouseState))
+    std::memcpy(buffer.data(), &machine().mouse, sizeof(pc::MouseState));
+}
+
+void restore_state(std::span<const uint8_t> buffer) {
+  if (buffer.size() >= sizeof(pc::MouseState))
+    std::memcpy(&machine().mouse, buffer.data(), sizeof(pc::MouseState));
+}
 void show_cursor() { ++machine().mouse.cursor_level; }
 void hide_cursor() { --machine().mouse.cursor_level; }
 

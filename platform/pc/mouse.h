@@ -1,11 +1,14 @@
 // The mouse driver's services (INT 33h), answered from the terminal's mouse reports or
 // the key script's mouse tokens.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace mouse {
 
-bool present();            // INT 33h 00h: driver and mouse installed
+bool present();            // whether a driver and mouse are installed
+bool reset();              // INT 33h 00h: cursor hidden, counts cleared; false without a mouse
 void show_cursor();        // 01h
 void hide_cursor();        // 02h
 struct State {
@@ -17,7 +20,12 @@ struct PressInfo {
   uint16_t count = 0;      // presses (or releases) since the last call
   int col = 0, row = 0;    // where the last one happened
 };
+void set_position(int col, int row);  // 04h, in cells; the next real move overrides it
 PressInfo presses(int button);   // 05h
 PressInfo releases(int button);  // 06h
+// 15h, 16h, 17h: the driver's whole state, to put back after a program that changed it.
+size_t state_size();
+void save_state(std::span<uint8_t> buffer);
+void restore_state(std::span<const uint8_t> buffer);
 
 }  // namespace mouse

@@ -246,6 +246,27 @@ TEST_F(KeyboardTest, AReleaseNamingNoButtonReleasesWhatIsHeld) {
   EXPECT_EQ(mouse::releases(0).count, 0) << "the left button was not held";
 }
 
+TEST_F(KeyboardTest, TheDriversStateIsResetPlacedSavedAndPutBack) {
+  start("");
+  using screen::MouseEvent;
+  deliver_input(MouseEvent{MouseEvent::Action::Press, MouseEvent::Button::Left, 6, 2});
+  mouse::show_cursor();
+  std::vector<uint8_t> saved(mouse::state_size());
+  mouse::save_state(saved);
+  ASSERT_TRUE(mouse::reset());
+  EXPECT_EQ(mouse::presses(0).count, 0) << "a reset clears the counts";
+  mouse::set_position(0, 0);
+  EXPECT_EQ((std::vector<int>{mouse::state().col, mouse::state().row}), (std::vector<int>{0, 0}));
+  mouse::restore_state(saved);
+  mouse::State st = mouse::state();
+  EXPECT_EQ((std::vector<int>{st.col, st.row, st.buttons}), (std::vector<int>{6, 2, 1}));
+  EXPECT_EQ(mouse::presses(0).count, 1);
+  Registers r;
+  r.ax = 0x0015;
+  interrupts::call(0x33, r);
+  EXPECT_EQ(r.bx, mouse::state_size());
+}
+
 // After going resident: the script's hot key reaches the hook, which pops up over
 // the prompt; the run ends with the resident program's status when the script ends.
 TEST_F(KeyboardTest, IdlePromptFeedsResidentHooksUntilTheScriptEnds) {
