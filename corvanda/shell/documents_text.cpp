@@ -69,7 +69,6 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
     f.tail.assign(p + end, n - end);
     n = end;
   }
-  size_t lf = base::count(std::string_view(p, n), '\n');
   size_t cr = 0, crlf = 0;
   for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '\r', size_t(p + n - c))));
        ++c) {
@@ -78,9 +77,12 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
   }
   // One kind of line end throughout is taken as the file's; in a file that mixes them
   // every carriage return stays a character, so the bytes still come back as they were.
-  if (lf == 0 && cr > 0) f.line_end = LineEnd::Cr;
-  else if (lf > 0 && crlf == lf) f.line_end = LineEnd::CrLf;
-  else if (lf > 0) f.line_end = LineEnd::Lf;
+  // (Line feeds are counted only where carriage returns make it matter.)
+  bool any_lf = n > 0 && std::memchr(p, '\n', n);
+  if (!any_lf && cr > 0) f.line_end = LineEnd::Cr;
+  else if (any_lf && crlf > 0 && base::count(std::string_view(p, n), '\n') == crlf)
+    f.line_end = LineEnd::CrLf;
+  else if (any_lf) f.line_end = LineEnd::Lf;
   f.utf8 = IsCodePageUtf8(p, n);
 
   size_t w = 0;
