@@ -35,18 +35,18 @@ const std::string kAttrs = "1F1F\n7008\n";
 struct Glimpt {
   qtest::TempDrive d{"glimpt-test"};
   qtest::Run run(const std::vector<std::string>& args, const std::string& keys,
-                 const std::string& machine = "") {
+                 const std::string& program = qtest::built_program("glimpt")) {
     qtest::write_file(d.beside("screen.txt"), kText);
     qtest::write_file(d.beside("screen.attr"), kAttrs);
     qtest::write_file(d.key_script(), keys + "\n");
     qtest::write_file(d.machine_file(),
-                      "[machine]\nclock = virtual\ndisplay = headless\n" + machine +
+                      "[machine]\nclock = virtual\ndisplay = headless\n"
                       "[drives]\nC = " + d.root + "\ncurrent = C\n"
                       "[screen]\ntext = screen.txt\nattrs = screen.attr\n"
                       "[keyboard]\nscript = keys.txt\n"
                       "[log]\nscreen = screen.log\nattributes = yes\n");
     qtest::Command c;
-    c.program = qtest::built_program("glimpt");
+    c.program = program;
     c.args = args;
     c.cwd = d.root;
     c.env["QUENDAL_MACHINE"] = d.machine_file();
@@ -180,6 +180,15 @@ TEST(GlimptRemoval, F10RemovesTheResidentCopy) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(g.d.exists("SCREEN.000")) << "the second hot key found nobody";
   EXPECT_EQ(r.out.find('\a'), std::string::npos) << "removed without a bell";
+}
+
+TEST(GlimptRemoval, RefusedWithABellWhileAnotherProgramHookedInAfter) {
+  Glimpt g;
+  qtest::Run r = g.run({"-PLAIN"}, "Wait(100) Ctrl+. Wait(100) F10 Ctrl+. Wait(100) F2 Right Enter",
+                       LATER_RESIDENT_PROBE);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find('\a'), std::string::npos) << "the bell";
+  EXPECT_EQ(g.d.read("SCREEN.000"), "AB\r\n") << "still resident and usable";
 }
 
 }  // namespace
