@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -76,7 +77,9 @@ double bytes_per_press(bench::PtySession& s, int key, int warmup, int measured) 
   return bench::median(bytes);
 }
 
-void BM_DownThatScrolls(benchmark::State& state) {
+// Each editor on a 1 MB document: `measure` gives its figure, or an error.
+using Measure = std::function<bool(bench::PtySession&, double&)>;
+void each_editor(benchmark::State& state, const Measure& measure) {
   if (!installed("nano") || !installed("mcedit")) return state.SkipWithError("nano and mcedit are needed");
   std::string doc = document(1 << 20);
   std::map<std::string, double> figure;
@@ -86,40 +89,35 @@ void BM_DownThatScrolls(benchmark::State& state) {
       argv.push_back(doc);
       bench::PtySession s(argv, environment());
       if (!open(s)) return state.SkipWithError((std::string(p.name) + " did not show the document").c_str());
-      // Past the window's foot (at most 23 text rows), every Down scrolls.
-      figure[p.name] = bytes_per_press(s, VTERM_KEY_DOWN, 26, 9);
-      if (!s.shows("Line 36:") || s.shows("Line 1:"))
-        return state.SkipWithError((std::string(p.name) + " did not scroll").c_str());
+      if (!measure(s, figure[p.name]))
+        return state.SkipWithError((std::string(p.name) + " did not do it").c_str());
     }
   }
   report(state, figure, "_bytes");
 }
+
+void BM_DownThatScrolls(benchmark::State& state) {
+  each_editor(state, [](bench::PtySession& s, double& bytes) {
+    // Past the window's foot (at most 23 text rows), every Down scrolls.
+    bytes = bytes_per_press(s, VTERM_KEY_DOWN, 26, 9);
+    return s.shows("Line 36:") && !s.shows("Line 1:");
+  });
+}
 BENCHMARK(BM_DownThatScrolls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CharacterTypedInsideALine(benchmark::State& state) {
-  if (!installed("nano") || !installed("mcedit")) return state.SkipWithError("nano and mcedit are needed");
-  std::string doc = document(1 << 20);
-  std::map<std::string, double> figure;
-  for (auto _ : state) {
-    for (const Peer& p : editors()) {
-      std::vector<std::string> argv = p.argv;
-      argv.push_back(doc);
-      bench::PtySession s(argv, environment());
-      if (!open(s)) return state.SkipWithError((std::string(p.name) + " did not show the document").c_str());
-      s.key(VTERM_KEY_DOWN, 5);
-      s.key(VTERM_KEY_RIGHT, 12);
-      s.settle(50);
-      std::vector<double> bytes;
-      for (int i = 0; i < 9; ++i) {
-        s.type("x");
-        bytes.push_back(double(s.settle(20)));
-      }
-      figure[p.name] = bench::median(bytes);
-      if (!s.shows("xxxxxxxxxquick") || !s.shows("Line 6: the "))
-        return state.SkipWithError((std::string(p.name) + " did not type into the line").c_str());
+  each_editor(state, [](bench::PtySession& s, double& bytes) {
+    s.key(VTERM_KEY_DOWN, 5);
+    s.key(VTERM_KEY_RIGHT, 12);
+    s.settle(50);
+    std::vector<double> each;
+    for (int i = 0; i < 9; ++i) {
+      s.type("x");
+      each.push_back(double(s.settle(20)));
     }
-  }
-  report(state, figure, "_bytes");
+    bytes = bench::median(each);
+    return s.shows("xxxxxxxxxquick") && s.shows("Line 6: the ");
+  });
 }
 BENCHMARK(BM_CharacterTypedInsideALine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

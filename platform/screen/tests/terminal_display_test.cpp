@@ -66,6 +66,18 @@ class TerminalDisplayTest : public testing::Test {
     return d;
   }
 
+  // The keyboard on the same terminal, without mouse reports; the device attributes
+  // answer its keyboard-protocol query at once.
+  std::unique_ptr<TerminalInput> terminal_input() {
+    if (write(master_, "\x1b[?62c", 6) != 6) return nullptr;
+    TerminalInputOptions in;
+    in.in_fd = in.out_fd = slave_;
+    in.mouse = false;
+    auto input = make_terminal_input(in);
+    drain();
+    return input;
+  }
+
   // Everything the display sent since the last call; also fed to the emulator.
   std::string drain() {
     std::string out;
@@ -322,14 +334,8 @@ TEST_F(TerminalDisplayTest, AResizeWhileWaitingForAKeyRedraws) {
   screen.write(0, 0, "hello", 0x07);
   d->input_wait(screen);
   drain();
-  // The device attributes answer the keyboard-protocol query at once.
-  ASSERT_EQ(write(master_, "\x1b[?62c", 6), 6);
-  TerminalInputOptions in;
-  in.in_fd = in.out_fd = slave_;
-  in.mouse = false;
-  auto input = make_terminal_input(in);
+  auto input = terminal_input();
   ASSERT_NE(input, nullptr);
-  drain();
   resize(60, 20);
   EXPECT_EQ(input->next(20), std::nullopt) << "no key came";
   EXPECT_NE(drain().find("The terminal is 60x20"), std::string::npos) << "redrawn during the wait";
@@ -345,13 +351,8 @@ TEST_F(TerminalDisplayTest, FramesWaitWhileMoreInputIsWaiting) {
   screen.write(0, 0, "hello", 0x07);
   d->input_wait(screen);
   drain();
-  ASSERT_EQ(write(master_, "\x1b[?62c", 6), 6);  // no keyboard protocol
-  TerminalInputOptions in;
-  in.in_fd = in.out_fd = slave_;
-  in.mouse = false;
-  auto input = make_terminal_input(in);
+  auto input = terminal_input();
   ASSERT_NE(input, nullptr);
-  drain();
   // Three keys typed ahead: the frames after the first two keys are held back, both
   // when the program waits for the next key and when it presents its screen.
   ASSERT_EQ(write(master_, "abc", 3), 3);
