@@ -71,8 +71,8 @@ void on_fatal_signal(int sig) {
 // Only what is async-signal-safe: prepared bytes, tcsetattr, flags.
 void on_stop(int) {
   int saved_errno = errno;
-  bool ours = display_part.length > 0 || input_part.length > 0;
   bool modes = have_modes;
+  bool ours = display_part.length > 0 || input_part.length > 0 || modes;
   write_part(input_part, true);
   write_part(display_part, true);
   if (modes) tcsetattr(modes_fd, TCSANOW, &saved_modes);

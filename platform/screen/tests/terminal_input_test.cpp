@@ -2,10 +2,13 @@
 // answering the keyboard-protocol query and typing keys at the other end.
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 #include "platform/screen/terminal.h"
@@ -112,6 +115,53 @@ TEST_F(TerminalInputTest, AHungUpTerminalEndsTheInput) {
   master_ = -1;
   EXPECT_EQ(input->next(-1), std::nullopt);
   EXPECT_TRUE(input->closed());
+}
+
+// A stop (job control) gives the terminal its own modes back and continuing sets the
+// keyboard's again, also for a console program's input, which has no display.
+TEST_F(TerminalInputTest, AStopGivesTheModesBackAndContinuingSetsThemAgain) {
+  auto raw = [&] {
+    termios t;
+    tcgetattr(slave_, &t);
+    return (t.c_lflag & ICANON) == 0;
+  };
+  auto eventually = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) usleep(10'000);
+    return done();
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a job of its own, as a shell starts it, so the stop is not discarded
+    TerminalInputOptions options;
+    options.in_fd = options.out_fd = slave_;
+    options.mouse = options.extended_keys = false;
+    auto input = make_terminal_input(options);
+    std::optional<InputEvent> key = input ? input->next(-1) : std::nullopt;
+    _exit(key == InputEvent(KeyPress{0x2D, 'x', 0x2D, 0}) ? 0 : 3);
+  }
+  // Whatever fails below, the child does not outlive the test.
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{child};
+  ASSERT_TRUE(eventually(raw));
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(modes_as_before());
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  EXPECT_TRUE(eventually(raw));
+  type("x");
+  if (!raw()) return;  // cooked, it would wait for a whole line
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  reap.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(TerminalInput, NoneWithoutATerminal) {
