@@ -6,6 +6,7 @@
 #include "glimpt/glimpt.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/mouse.h"
 
 namespace glimpt {
@@ -86,8 +87,12 @@ bool write_screen_file(const Options& options) {
   std::string text;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
+      // The cursor on the cell of page 0, then the character there, as the video BIOS reads it.
       bios::set_cursor(col, row);
-      text += char(bios::text_screen().at(bios::cursor_col(), bios::cursor_row()).ch);
+      pc::Registers r;
+      r.set_ah(0x08);
+      pc::interrupts::call(0x10, r);
+      text += char(r.al());
     }
     text += "\n";
   }
