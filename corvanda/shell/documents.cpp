@@ -145,6 +145,7 @@ tk::Window FindDocument(tk::Window app, const std::string& path) {
 }
 
 void OpenDocumentWindow(tk::Window app, const std::string& name) {
+  if (!tk::is_window(app)) return;  // the session ended while an earlier file was read
   bool unnamed = name == kUnnamed;
   if (!unnamed && !AcceptDocumentFile(name, true)) return;
   std::string title = unnamed ? name : NamePart(name);
@@ -157,7 +158,7 @@ void OpenDocumentWindow(tk::Window app, const std::string& name) {
 }
 
 void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
-  if (!AcceptDocumentFile(name, false)) return;
+  if (!tk::is_window(app) || !AcceptDocumentFile(name, false)) return;
   tk::show_busy();
   DocumentPositionCounter = 1;
   tk::Window wnd = CreateDocument(app, name, 2, 1, 22, 75);
@@ -165,6 +166,7 @@ void OpenLargeDocumentWindow(tk::Window app, const std::string& name) {
 }
 
 void OpenChatDocument(tk::Window app, const std::string& name, int row) {
+  if (!tk::is_window(app)) return;
   tk::show_busy();
   DocumentPositionCounter = row;
   tk::Window wnd = CreateDocument(app, name, 5, DocumentPositionCounter, 10, 68);
