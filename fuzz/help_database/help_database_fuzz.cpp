@@ -1,11 +1,13 @@
 // The help database over arbitrary bytes, three ways:
 // - as Corvanda.hlp: a tree that loads decodes the same a byte at a time as a bit at a
-//   time, the index built both ways is the same, and every topic's position leads back
+//   time, and over reads of a few bytes as over whole ones, the index built both ways is the same, and every topic's position leads back
 //   to the same title and body; nothing reads outside the file or runs for ever;
 // - as Corvanda.TXT: the index loads, positions lie in the file, lines stay in bounds;
 // - as a help text for the compiler: its database decodes to the lines the text form
 //   reads (a carriage return alone in a line is the one thing only the text form keeps).
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,24 @@ std::vector<std::string> AllLines(HelpReader& reader) {
   }
   return lines;
 }
+
+// Hands the bytes out a few at a time, so every place in the stream is once where the
+// reader's buffer runs out.
+class Trickle final : public HelpSource {
+ public:
+  explicit Trickle(std::string_view bytes) : all_(bytes) {}
+  size_t Read(uint8_t* buffer, size_t count) override {
+    size_t n = std::min({count, all_.size() - at_, size_t(1 + at_ % 7)});
+    std::memcpy(buffer, all_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  void Seek(uint64_t offset) override { at_ = std::min<size_t>(size_t(offset), all_.size()); }
+
+ private:
+  std::string_view all_;
+  size_t at_ = 0;
+};
 
 bool SameTopics(const std::vector<HelpTopic>& a, const std::vector<HelpTopic>& b) {
   if (a.size() != b.size()) return false;
@@ -70,7 +90,12 @@ void Compressed(std::string_view bytes) {
   s1.Seek(start);
   s2.Seek(start);
   walked.UseBitWalk();
-  if (AllLines(stepped) != AllLines(walked)) fault("byte steps and bit walk decode differently");
+  std::vector<std::string> lines = AllLines(stepped);
+  if (lines != AllLines(walked)) fault("byte steps and bit walk decode differently");
+  Trickle trickle(bytes);
+  trickle.Seek(start);
+  HelpReader trickled(trickle, &tree, start);
+  if (AllLines(trickled) != lines) fault("short reads decode differently");
 
   HelpMemorySource i1(bytes), i2(bytes);
   i1.Seek(start);
@@ -88,6 +113,10 @@ void Compressed(std::string_view bytes) {
 }
 
 void Text(std::string_view bytes) {
+  HelpMemorySource whole(bytes);
+  Trickle trickle(bytes);
+  HelpReader whole_reader(whole, nullptr, 0), trickled(trickle, nullptr, 0);
+  if (AllLines(whole_reader) != AllLines(trickled)) fault("short reads give other text lines");
   HelpMemorySource source(bytes);
   HelpReader reader(source, nullptr, 0);
   std::vector<HelpTopic> topics = LoadHelpTopics(reader);
