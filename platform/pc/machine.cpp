@@ -25,8 +25,11 @@ std::unique_ptr<Machine>& current() {
   return m;
 }
 
-// The timer, the speaker behind it and the keyboard controller on their ports.
-void install_timer_and_keyboard(Machine& m) {
+// The devices on their ports: the interrupt controllers, the timer, the speaker behind
+// it and the keyboard controller.
+void install_devices(Machine& m) {
+  claim_ports(0x20, 2, &m.pics.master_ports());
+  claim_ports(0xA0, 2, &m.pics.slave_ports());
   m.pit.on_channel2_loaded = [&m] { m.speaker.channel2_loaded(); };
   claim_ports(0x40, 4, &m.pit);
   claim_ports(0x61, 1, &m.speaker);
@@ -36,8 +39,7 @@ void install_timer_and_keyboard(Machine& m) {
 
 // The machine's fixed parts, the same for every machine file.
 void build(Machine& m) {
-  install_pics(m);
-  install_timer_and_keyboard(m);
+  install_devices(m);
   install_bios(m);
   install_popup_service(m);
   start_timer_tick();

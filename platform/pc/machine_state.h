@@ -98,14 +98,13 @@ struct Machine {
   ClockState clock;
 
   base::ZeroedArray<PortDevice*> bus{0x10000};  // mostly empty: only claimed ports are touched
-  Pic8259 pic[2];  // master, slave
   std::vector<std::unique_ptr<PortDevice>> placements;      // one per claim_ports
-  std::vector<std::unique_ptr<PortDevice>> builtin_devices;  // the PICs' two port pairs
 
   std::array<Vector, 256> vectors;
   bool interrupt_flag = true;
 
-  // The devices that own their registers; install_timer_and_keyboard wires them.
+  // The devices, each owning its registers; the machine's build wires them.
+  CascadedPics pics;
   Pit pit;
   SpeakerPort speaker{pit, [this] { display->beep(); }};
   KeyboardController keyboard_controller;
@@ -129,10 +128,8 @@ struct Machine {
 Machine& machine();
 
 // Built-in parts, called by machine set-up.
-void install_pics(Machine& m);
 void install_bios(Machine& m);
 void start_timer_tick();
-void pic_update(Machine& m);
 // Runs the earliest timer if it is due by the clock's time; false when none is.
 bool run_next_due_timer();
 // The next timer's time, if any.

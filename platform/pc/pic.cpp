@@ -131,3 +131,69 @@ void pic_write(Pic8259& s, uint16_t offset, uint8_t value) {
 }
 
 }  // namespace pc
+
+namespace pc {
+
+namespace {
+
+void init_pic(Pic8259& s, uint8_t base, uint8_t mask) {
+  pic_write(s, 0, PIC_ICW1 | PIC_ICW1_IC4);
+  pic_write(s, 1, base);
+  pic_write(s, 1, s.is_master ? 0x04 : 0x02);  // slave on master line 2
+  pic_write(s, 1, 0x01);                        // 8086 mode
+  pic_write(s, 1, mask);
+}
+
+}  // namespace
+
+CascadedPics::CascadedPics() {
+  chips_[0].is_master = true;
+  chips_[1].is_master = false;
+  init_pic(chips_[0], 0x08, 0xF8);
+  init_pic(chips_[1], 0x70, 0xFF);
+}
+
+void CascadedPics::cascade() { pic_set_irq(chips_[0], 2, pic_get_irq(chips_[1]) >= 0); }
+
+void CascadedPics::set_irq(int line, bool level) {
+  if (line < 0 || line > 15) return;
+  if (line == 2) line = 9;
+  if (line < 8)
+    pic_set_irq(chips_[0], line, level);
+  else
+    pic_set_irq(chips_[1], line - 8, level);
+  cascade();
+}
+
+std::optional<uint8_t> CascadedPics::acknowledge() {
+  int irq = pic_get_irq(chips_[0]);
+  if (irq < 0) return std::nullopt;
+  pic_intack(chips_[0], irq);
+  int vector;
+  if (irq == 2) {
+    int irq2 = pic_get_irq(chips_[1]);
+    if (irq2 >= 0) {
+      pic_intack(chips_[1], irq2);
+    } else {
+      irq2 = 7;  // spurious: the slave withdrew its request
+    }
+    vector = chips_[1].irq_base + irq2;
+  } else {
+    vector = chips_[0].irq_base + irq;
+  }
+  cascade();
+  return uint8_t(vector);
+}
+
+uint8_t CascadedPics::Ports::read(uint16_t offset) {
+  uint8_t value = pic_read(pics.chips_[index], offset);
+  pics.cascade();
+  return value;
+}
+
+void CascadedPics::Ports::write(uint16_t offset, uint8_t value) {
+  pic_write(pics.chips_[index], offset, value);
+  pics.cascade();
+}
+
+}  // namespace pc

@@ -8,6 +8,9 @@
 // IR7 as a spurious interrupt).
 #pragma once
 #include <cstdint>
+#include <optional>
+
+#include "platform/pc/ports.h"
 
 namespace pc {
 
@@ -53,5 +56,37 @@ int pic_get_irq(const Pic8259& s);
 void pic_intack(Pic8259& s, int irq);
 uint8_t pic_read(Pic8259& s, uint16_t offset);
 void pic_write(Pic8259& s, uint16_t offset, uint8_t value);
+
+}  // namespace pc
+
+namespace pc {
+
+// The PC's two controllers, cascaded: the master at 20h/21h, the slave at A0h/A1h with
+// its output on master line 2, set up as the BIOS leaves them (vectors 08h and 70h;
+// the timer, keyboard and cascade lines unmasked on the master, the slave all masked).
+class CascadedPics {
+ public:
+  CascadedPics();
+  // IRQ line 0-15 goes to `level`. On the AT bus the IRQ 2 pin is wired to the slave's
+  // input 1 (IRQ 9); master line 2 carries the cascade.
+  void set_irq(int line, bool level);
+  // The CPU takes the interrupt the controllers present now: its vector, acknowledged
+  // (a slave that withdrew its request gives its IR7, as a spurious interrupt).
+  std::optional<uint8_t> acknowledge();
+  PortDevice& master_ports() { return ports_[0]; }
+  PortDevice& slave_ports() { return ports_[1]; }
+
+ private:
+  void cascade();  // the slave's output drives master input 2
+  struct Ports final : PortDevice {
+    Ports(CascadedPics& p, int i) : pics(p), index(i) {}
+    uint8_t read(uint16_t offset) override;
+    void write(uint16_t offset, uint8_t value) override;
+    CascadedPics& pics;
+    int index;
+  };
+  Pic8259 chips_[2];  // master, slave
+  Ports ports_[2]{{*this, 0}, {*this, 1}};
+};
 
 }  // namespace pc
