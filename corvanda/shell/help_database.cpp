@@ -1,8 +1,10 @@
 #include "corvanda/shell/help_database.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "platform/base/le_fields.h"
+#include "platform/base/strings.h"
 
 namespace corvanda {
 
@@ -11,8 +13,6 @@ namespace {
 // Larger trees than a Huffman tree over 256 characters needs are decoded bit by bit:
 // their byte steps would not be worth the memory.
 constexpr size_t kMostSteppedNodes = 255;
-
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadExactly(HelpSource& source, uint8_t* buffer, size_t count) {
   while (count > 0) {
@@ -90,15 +90,15 @@ bool ReadHelpTree(HelpSource& source, HelpTree& tree) {
   tree = HelpTree{};
   uint8_t header[6];
   if (!ReadExactly(source, header, sizeof header)) return false;
-  uint16_t count = Word(header + 2);
-  uint16_t root = Word(header + 4);
+  uint16_t count = base::get16(header + 2);
+  uint16_t root = base::get16(header + 4);
   if (count <= 256 || root < 256 || root >= count) return false;
   std::vector<uint8_t> records(size_t(count - 256) * 4);
   if (!ReadExactly(source, records.data(), records.size())) return false;
   tree.root = root;
   tree.nodes.resize(count - 256);
   for (size_t k = 0; k < tree.nodes.size(); ++k) {
-    uint16_t one = Word(&records[k * 4]), zero = Word(&records[k * 4 + 2]);
+    uint16_t one = base::get16(&records[k * 4]), zero = base::get16(&records[k * 4 + 2]);
     if (one >= count || zero >= count) {
       tree = HelpTree{};
       return false;
@@ -304,7 +304,7 @@ bool HelpNamesMatch(std::string_view a, std::string_view b) {
     bool has_a = i < a.size(), has_b = i < b.size();
     if ((has_a && a[i] == '?') || (has_b && b[i] == '?')) continue;
     if (!has_a || !has_b) return false;
-    if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    if (base::upper(a[i]) != base::upper(b[i])) return false;
   }
   return true;
 }
@@ -316,7 +316,7 @@ const HelpTopic* FindHelpTopic(const std::vector<HelpTopic>& topics, std::string
 }
 
 int HelpDisplayWidth(std::string_view line) {
-  int width = int(line.size()) - 4 * int(std::count(line.begin(), line.end(), '['));
+  int width = int(line.size()) - 4 * int(base::count(line, '['));
   size_t at = 0;
   for (;;) {
     size_t open = line.find('<', at);

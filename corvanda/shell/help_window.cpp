@@ -1,12 +1,12 @@
 #include "corvanda/shell/help_window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/dialogs.h"
 #include "corvanda/shell/startup.h"
+#include "platform/base/strings.h"
 #include "platform/pc/bios.h"
 #include "platform/toolkit/boxes.h"
 #include "platform/toolkit/colours.h"
@@ -65,13 +65,6 @@ std::vector<HelpLine> ReadBody(HelpReader& reader, const HelpTopic& topic) {
   if (!reader.ReadLine(line)) return body;  // the title
   while (reader.ReadLine(line) && line[0] != '<') body.push_back(ConvertHelpLine(WithoutLineFeed(line)));
   return body;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(uint8_t(x)) == std::toupper(uint8_t(y));
-         });
 }
 
 struct LinkPlace {
@@ -234,7 +227,7 @@ bool ShowOneTopic(const std::string& name, std::string& then_show) {
   if (!topic) return false;
   OpenDatabase db = OpenHelpDatabase();
   if (!db.reader) return false;
-  if (h.history.empty() || !SameName(h.history.front(), name)) h.history.insert(h.history.begin(), name);
+  if (h.history.empty() || !base::iequal(h.history.front(), name)) h.history.insert(h.history.begin(), name);
 
   HelpWindow hw;
   hw.reader = db.reader.get();
