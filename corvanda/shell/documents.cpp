@@ -195,11 +195,13 @@ void LoadDocumentText(tk::Window wnd) {
       read = ReadResult::OutOfMemory;
     }
   }
-  if (read != ReadResult::OutOfMemory || !tk::is_window(wnd)) return;  // empty, no message
+  bool failed = read == ReadResult::OutOfMemory || read == ReadResult::ReadFault;
+  if (!failed || !tk::is_window(wnd)) return;  // unreadable from the start: empty, no message
   // Half a file must never be saved over the whole one: the window goes.
   std::vector<char>().swap(bytes);
   tk::hide_busy();
-  tk::out_of_memory_message();
+  if (read == ReadResult::OutOfMemory) tk::out_of_memory_message();
+  else ErrorMessage(g_documents[wnd].path + " could not be read to its end.");
   tk::set_text_changed(wnd, false);
   tk::close_window(wnd);
 }

@@ -204,14 +204,18 @@ ReadResult ReadDocumentFile(const std::string& path, std::vector<char>& bytes,
       if (have + kSpare / 2 > bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + kSpare);
       size_t got = 0;
       size_t want = std::min(kBlock, bytes.size() - have - kSpare / 2);
-      if (dos::read(h, bytes.data() + have, want, got) != dos::kOk || got == 0) break;
+      if (dos::read(h, bytes.data() + have, want, got) != dos::kOk) {
+        result = ReadResult::ReadFault;  // part of a file must not pass for the whole
+        break;
+      }
+      if (got == 0) break;
       have += got;
       if (!between_blocks()) {
         result = ReadResult::Abandoned;
         break;
       }
     }
-    bytes.resize(have);
+    bytes.resize(result == ReadResult::Read ? have : 0);
   } catch (const std::bad_alloc&) {
     std::vector<char>().swap(bytes);
     result = ReadResult::OutOfMemory;

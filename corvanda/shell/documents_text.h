@@ -31,7 +31,7 @@ enum class FileCheck : uint8_t { Ok, Missing, NotAFile, TooBig };
 // devices and FIFOs are not) that fits in memory.
 FileCheck CheckDocumentFile(const std::string& name);
 
-enum class ReadResult : uint8_t { Read, CannotOpen, OutOfMemory, Abandoned };
+enum class ReadResult : uint8_t { Read, CannotOpen, ReadFault, OutOfMemory, Abandoned };
 // Reads the whole file into `bytes`, with room to spare for the first edits.
 // `between_blocks` runs between large blocks once a time budget has passed (the toolkit's
 // pending events); when it answers false the read is abandoned.

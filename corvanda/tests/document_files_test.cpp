@@ -78,6 +78,9 @@ TEST(CorvandaDocumentFiles, WhatIsNoFileIsRefusedAndTheSessionGoesOn) {
       {"Alt+F o \"D:\\\\DEV\\\\ZERO\" Enter", {}, "D:\\DEV\\ZERO is not a file"},
       {"Alt+F o \"HUGE.TXT\" Enter", {}, "Out of memory"},
       {"Alt+F o \"LPT1\" Enter", {}, "LPT1 is not a file"},  // a printer port
+      // A file whose reading fails: no part of it passes for the whole.
+      {"Alt+F o \"D:\\\\PROC\\\\SELF\\\\MEM\" Enter", {},
+       "D:\\PROC\\SELF\\MEM could not be read to its end."},
       {"", {"DIR"}, "DIR is not a file"},
       {"", {"HUGE.TXT"}, "Out of memory"},
   };
