@@ -52,6 +52,7 @@ TEST_F(GlimptInHost, PopsUpOverTheShellAndGivesTheScreenBack) {
   command("glimpt -PLAIN");
   ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is now available.")) << pane.capture();
   ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  int pid = resident_pid();
   command("printf '\\033[H\\033[2JAB\\nCD\\n'");
   ASSERT_TRUE(pane.wait_for_text("CD\nprompt>")) << pane.capture();
   std::string before = pc_screen();
@@ -83,6 +84,17 @@ TEST_F(GlimptInHost, PopsUpOverTheShellAndGivesTheScreenBack) {
 
   command("glimpt -PLAIN");
   ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is already resident.")) << pane.capture();
+
+  // F10 in a pop-up removes it: its process ends, and a new start installs it anew.
+  pane.keys("C-]");
+  pane.keys(".");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
+      << pane.capture();
+  pane.keys("F10");
+  ASSERT_TRUE(pane.wait_for_text("glimpt (process " + std::to_string(pid) + ") ended"))
+      << pane.capture();
+  command("clear; glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is now available.")) << pane.capture();
   command("exit 4");
   ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/status.txt").empty(); }));
   EXPECT_EQ(read_file(d + "/status.txt"), "4\n");

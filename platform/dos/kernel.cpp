@@ -8,6 +8,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/pc/hosted.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/popup_service.h"
 
 namespace dos {
 namespace {
@@ -300,7 +301,14 @@ namespace {
   KernelState& k = kernel();
   set_current_psp(k.shell_psp);
   k.kept_resident = true;
-  if (pc::hosted::active() && pc::hosted::fork_resident(for_service)) pc::end_run(return_code);
+  // What keeps the part that stays: its registration with the service, or its memory
+  // (a program that removes itself gives its blocks back).
+  auto still_resident = [for_service] {
+    if (for_service) return pc::popup_registered();
+    uint16_t psp = kernel().own_psp;
+    return memory_block(uint16_t(psp - 1)).owner == psp;
+  };
+  if (pc::hosted::active() && pc::hosted::fork_resident(still_resident)) pc::end_run(return_code);
   pc::run_idle_prompt(return_code);
 }
 

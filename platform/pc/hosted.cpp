@@ -18,7 +18,6 @@
 #include "platform/pc/host_protocol.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_state.h"
-#include "platform/pc/popup_service.h"
 
 namespace pc::hosted {
 namespace {
@@ -160,7 +159,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   send(proto::MessageType::KeyDone, &done, sizeof done);
 }
 
-[[noreturn]] void serve(bool for_service) {
+[[noreturn]] void serve(const std::function<bool()>& still_resident) {
   Connection& c = connection();
   Machine& m = machine();
   // The terminal display and keyboard the program had are the parent's: closing them
@@ -172,7 +171,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   m.keyboard.source = std::make_unique<HostSource>();
   proto::ResidentInfo info{uint32_t(::getpid())};
   send(proto::MessageType::Resident, &info, sizeof info);
-  while (!c.closed && !(for_service && !popup_registered())) {
+  while (!c.closed && still_resident()) {
     if (c.popup_open) {
       c.popup_open = false;
       c.input.clear();
@@ -266,7 +265,7 @@ std::span<uint8_t> conventional_memory() {
 void lock_memory() { ::flock(connection().memory_fd, LOCK_EX); }
 void unlock_memory() { ::flock(connection().memory_fd, LOCK_UN); }
 
-bool fork_resident(bool for_service) {
+bool fork_resident(std::function<bool()> still_resident) {
   std::fflush(stdout);
   pid_t pid = ::fork();
   if (pid != 0) return true;  // the parent; a failed fork leaves nothing resident either
@@ -278,7 +277,7 @@ bool fork_resident(bool for_service) {
     ::dup2(null, 0);
     ::close(null);
   }
-  serve(for_service);
+  serve(still_resident);
 }
 
 }  // namespace pc::hosted

@@ -4,6 +4,7 @@
 // through its keyboard hooks and gives it the screen and the keyboard when it pops up.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -25,8 +26,8 @@ void unlock_memory();
 // Going resident: the process forks. In the parent (true) the program's run ends as
 // usual, giving the shell its prompt back; the child stays connected and serves the
 // host (its hooks, its timer, its pop-ups) until the session ends, and never returns.
-// `for_service`: the program stays because the pop-up service keeps it (not by going
-// resident itself), so its process ends once its registration ends.
-bool fork_resident(bool for_service);
+// The process of the part that stays ends when `still_resident` says no more (the
+// program removed itself, or its pop-up registration ended).
+bool fork_resident(std::function<bool()> still_resident);
 
 }  // namespace pc::hosted
