@@ -169,6 +169,21 @@ TEST(CorvandaHelp, BackPrevAndNextAreInactiveWhereTheyLeadNowhere) {
   EXPECT_EQ(attr_of(again, "  Back  "), inactive);  // Back took the name off the history
 }
 
+TEST(CorvandaHelp, HistoryWalksBackThroughWhatWasShown) {
+  Drive d;
+  d.write("MENU/Corvanda.TXT", kSeries);
+  // First, Next to the second, Prev to the first again, then Back twice.
+  Result r = d.run("Alt+H h Snap Alt+N Snap Alt+P Snap Alt+B Snap Alt+B Snap Alt+B Snap", {}, {});
+  std::vector<std::string> titles;
+  for (const Screen& s : r.screens) {
+    std::string t = s.contains("First topic") ? "first" : s.contains("Second topic") ? "second" : "";
+    if (!t.empty() && (titles.empty() || titles.back() != t)) titles.push_back(t);
+  }
+  // The last Back finds only the first topic on the history and is refused.
+  EXPECT_EQ(titles, (std::vector<std::string>{"first", "second", "first", "second", "first"})) << r.err;
+  EXPECT_TRUE(r.last().contains("First topic"));
+}
+
 TEST(CorvandaHelp, LinksAreShownWithoutMarkersAndFollowedWithTabAndEnter) {
   Drive d;
   d.write("MENU/Corvanda.TXT", kSeries);
