@@ -93,6 +93,14 @@ TEST(CorvandaPrinting, PrinterSetupShowsAndChangesTheOptions) {
   EXPECT_TRUE(kept) << "the setup shows the new values the next time";
 }
 
+TEST(CorvandaPrinting, CancelInThePrinterSetupChangesNothing) {
+  Printout p = Print("x\r\n", "Alt+F r Alt+P \"Com3\" Alt+T Home Esc Alt+F r Snap");
+  const Screen& s = p.run.last();
+  EXPECT_TRUE(s.contains("Printer Setup")) << p.run.err;
+  EXPECT_TRUE(s.contains("Lpt1") && !s.contains("Com3"));
+  EXPECT_TRUE(s.contains("Top:         3"));
+}
+
 TEST(CorvandaPrinting, AnEmptyDocumentStillAsksForTheFormFeed) {
   Printout p = Print("", "Alt+F p Wait(5000) y");
   EXPECT_NE(p.run.first_with("Form Feed?"), nullptr) << p.run.err;
