@@ -1,5 +1,9 @@
-// The state of the one machine of a process, grouped in one record so that reset()
-// drops all of it at once. Only platform/pc's own files include this.
+// The one machine of a process: its devices (each owning its registers: the cascaded
+// interrupt controllers, the timer, the speaker port, the keyboard controller, the
+// serial ports), the state of its services (clock, keyboard, mouse, pop-up service,
+// terminal lease) and what it was given at boot (display, input, the screen's
+// storage), in one record so that reset() drops all of it at once. Only
+// platform/pc's own files include this.
 #pragma once
 #include <array>
 #include <chrono>

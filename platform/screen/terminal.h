@@ -1,6 +1,7 @@
 // The real terminal: a display that draws the PC screen on it (ncursesw), and the
 // keyboard and mouse decoded from its input. Only changed cells are sent; the terminal
-// is restored on exit, on SIGTERM, SIGHUP and SIGINT, and on a crash.
+// is restored on exit, on SIGTERM, SIGHUP and SIGINT, and on a crash; a stop (SIGTSTP)
+// gives it back until SIGCONT, which takes it again and redraws.
 #pragma once
 #include <memory>
 #include <optional>
