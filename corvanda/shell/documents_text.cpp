@@ -130,8 +130,13 @@ DocumentFormat DecodeDocument(std::vector<char>& bytes) {
   return f;
 }
 
-std::string EncodeDocument(std::string_view text, const DocumentFormat& f) {
+std::string EncodeDocument(std::string text, const DocumentFormat& f) {
   const char* end = f.line_end == LineEnd::CrLf ? "\r\n" : f.line_end == LineEnd::Cr ? "\r" : "\n";
+  if (!f.utf8 && f.line_end == LineEnd::Lf) {  // the text is the file's bytes: no copy
+    if (f.final_break) text += end;
+    text += f.tail;
+    return text;
+  }
   std::string out;
   size_t lines = base::count(text, '\n') + 1;
   out.reserve(text.size() + (f.line_end == LineEnd::CrLf ? lines : 0) + f.tail.size() +
@@ -142,8 +147,6 @@ std::string EncodeDocument(std::string_view text, const DocumentFormat& f) {
       else if (IsHigh(c)) screen::append_utf8(out, screen::cp437_to_unicode(uint8_t(c)));
       else out += c;
     }
-  } else if (f.line_end == LineEnd::Lf) {
-    out.append(text);
   } else {
     for (size_t r = 0; r < text.size();) {
       size_t nl = std::min(text.find('\n', r), text.size());

@@ -24,7 +24,7 @@ struct DocumentFormat {
 // The file's bytes become the edit box's text, converted in place (the text is never
 // longer than the bytes); the answer says how to write them back.
 DocumentFormat DecodeDocument(std::vector<char>& bytes);
-std::string EncodeDocument(std::string_view text, const DocumentFormat& format);
+std::string EncodeDocument(std::string text, const DocumentFormat& format);
 
 enum class FileCheck : uint8_t { Ok, Missing, NotAFile, TooBig };
 // Whether a name can be opened as a document: an existing plain file (directories,
