@@ -1,5 +1,5 @@
 // Per-file cost of wizard's loop against xargs -n1 running the same trivial program
-// over the same 1,000 names, alternately, three runs each. The runner also rewrites and
+// over the same 1,000 names, alternately, seven runs each (medians). The runner also rewrites and
 // restores the script for every file. Once on the default PC (drive C: is /) in a
 // directory whose host path has lower-case names, as a user runs it, and once on a short
 // upper-case drive of its own. Target: a ratio (wizard / xargs) of at most 1.2; the
@@ -8,10 +8,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_drive.h"
@@ -21,8 +23,13 @@ namespace {
 // The test run takes a short list, once.
 const bool kBrief = std::getenv("QUENDAL_BENCH_BRIEF") != nullptr;
 const int kNames = kBrief ? 50 : 1000;
-const int kRuns = kBrief ? 1 : 3;
+const int kRuns = kBrief ? 1 : 7;
 constexpr const char* kTrivial = "/bin/true";
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 double cpu_seconds_of_children() {
   rusage r{};
@@ -61,19 +68,24 @@ void compare(benchmark::State& state, qtest::Command wizard) {
   xargs.args = {"-n1", kTrivial};
   for (int i = 0; i < kNames; ++i) xargs.input += "FILE" + std::to_string(i) + ".TXT\n";
 
-  double wizard_s = 0, xargs_s = 0, wizard_cpu = 0, xargs_cpu = 0;
+  // Medians of the runs, which alternate, so that a burst of load elsewhere on the
+  // machine weighs on one run and not on the figure.
+  std::vector<double> wizard_s, xargs_s, wizard_cpu, xargs_cpu;
   int wizard_status = 0, xargs_status = 0;
   for (auto _ : state) {
-    wizard_s += timed_run(wizard, wizard_status, wizard_cpu);
-    xargs_s += timed_run(xargs, xargs_status, xargs_cpu);
+    double cpu = 0;
+    wizard_s.push_back(timed_run(wizard, wizard_status, cpu));
+    wizard_cpu.push_back(cpu);
+    cpu = 0;
+    xargs_s.push_back(timed_run(xargs, xargs_status, cpu));
+    xargs_cpu.push_back(cpu);
   }
   if (wizard_status != 0 || xargs_status != 0) state.SkipWithError("a run failed");
-  const double runs = static_cast<double>(state.iterations()) * kNames;
-  state.counters["wizard_us_per_file"] = wizard_s / runs * 1e6;
-  state.counters["xargs_us_per_file"] = xargs_s / runs * 1e6;
-  state.counters["ratio"] = wizard_s / xargs_s;
+  state.counters["wizard_us_per_file"] = median(wizard_s) / kNames * 1e6;
+  state.counters["xargs_us_per_file"] = median(xargs_s) / kNames * 1e6;
+  state.counters["ratio"] = median(wizard_s) / median(xargs_s);
   // Processor time, less disturbed than the wall time on a busy machine.
-  state.counters["cpu_ratio"] = wizard_cpu / xargs_cpu;
+  state.counters["cpu_ratio"] = median(wizard_cpu) / median(xargs_cpu);
 }
 
 void BM_WizardOnTheDefaultPc(benchmark::State& state) {

@@ -233,6 +233,18 @@ Resolved resolve(const DosPath& path) {
     return r;
   }
   r.root_ok = true;
+  // Most paths name the files as they are on disk: one look at the whole path then
+  // finds every component as itself, which is what matching them one by one gives.
+  if (!path.parts.empty()) {
+    std::string exact = join_host(drive.root, path.parts);
+    struct stat st;
+    if (::stat(exact.c_str(), &st) == 0) {
+      r.names = path.parts;
+      r.found = path.parts.size();
+      r.host = exact;
+      return r;
+    }
+  }
   std::string dir = host;
   bool dir_known = true;
   for (size_t i = 0; i < path.parts.size(); ++i) {
