@@ -125,6 +125,33 @@ TEST_F(FilesTest, FifoOnTheDriveNeverWaits) {
   dos::close(h);
 }
 
+TEST_F(FilesTest, DeviceInformationTellsDevicesFromDiskFiles) {
+  config_.devices["LPT1"] = host("printer.out");
+  boot();
+  write_file("plain.txt", "x");
+  ASSERT_EQ(::mkfifo(host("pipe").c_str(), 0666), 0);
+  struct Case {
+    const char* path;
+    Access access;
+    bool device;
+  } cases[] = {
+      {"C:\\PLAIN.TXT", Access::Read, false},
+      {"C:\\PIPE", Access::Read, true},  // a FIFO on the drive is no disk file
+      {"LPT1", Access::Write, true},
+      {"NUL", Access::Read, true},
+  };
+  for (const Case& c : cases) {
+    dos::Handle h;
+    ASSERT_EQ(dos::open(c.path, c.access, h), dos::kOk) << c.path;
+    uint16_t info = 0xFFFF;
+    EXPECT_EQ(dos::device_information(h, info), dos::kOk) << c.path;
+    EXPECT_EQ((info & dos::kIsDevice) != 0, c.device) << c.path;
+    dos::close(h);
+  }
+  uint16_t info;
+  EXPECT_EQ(dos::device_information(99, info), dos::kInvalidHandle);
+}
+
 TEST_F(FilesTest, FileTimeInPackedLocalForm) {
   write_file("t.txt", "x");
   // 1999-12-31 23:58:30 local time.
