@@ -155,7 +155,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   if (!std::holds_alternative<screen::KeyPress>(event)) done.passed = 1;
   bios::poke16(bios::kKeyBufferHead, bios::peek16(bios::kKeyBufferTail));
   m.keyboard.buffered.clear();
-  m.keyboard.pending.clear();
+  m.keyboard.arrivals.clear();
   send(proto::MessageType::KeyDone, &done, sizeof done);
 }
 

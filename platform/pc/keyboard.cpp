@@ -1,6 +1,8 @@
 // The keyboard: input events from the key script or the terminal pass through INT 09h
 // (port 60h holding the make code, the shift flags set first); the default handler
 // puts the keys in the BIOS buffer, from which the keyboard services take them.
+#include <algorithm>
+
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
@@ -27,13 +29,18 @@ bool buffer_empty() { return bios::peek16(bios::kKeyBufferHead) == bios::peek16(
 
 // Puts a key at the tail; false when the buffer is full (the key is lost, as on a PC).
 bool buffer_put(const screen::KeyPress& key) {
+  KeyboardState& k = machine().keyboard;
   uint16_t tail = bios::peek16(bios::kKeyBufferTail);
   uint16_t next = buffer_next(tail);
   if (next == bios::peek16(bios::kKeyBufferHead)) return false;
+  // An empty buffer has no keys to mark: marks left are of keys a program flushed by
+  // moving the head itself.
+  if (buffer_empty()) std::erase_if(k.arrivals, [](const KeyboardState::Arrival& a) { return a.key; });
   bios::poke16(tail, key.code());
-  machine().keyboard.buffered[tail] = key;
+  k.buffered[tail] = key;
   bios::poke16(bios::kKeyBufferTail, next);
-  ++machine().keyboard.keys_put;
+  k.arrivals.push_back(KeyboardState::Arrival{true, {}});
+  ++k.keys_put;
   return true;
 }
 
@@ -49,7 +56,8 @@ std::optional<screen::KeyPress> buffer_get(bool consume) {
   if (consume) {
     if (it != k.buffered.end()) k.buffered.erase(it);
     bios::poke16(bios::kKeyBufferHead, buffer_next(head));
-    ++k.keys_taken;
+    auto mark = std::find_if(k.arrivals.begin(), k.arrivals.end(), [](const KeyboardState::Arrival& a) { return a.key; });
+    if (mark != k.arrivals.end()) k.arrivals.erase(mark);
   }
   return key;
 }
@@ -72,7 +80,9 @@ void keyboard_interrupt(uint8_t port60) {
 }
 
 bool has_input(bool keys_only) {
-  return !buffer_empty() || (!keys_only && !machine().keyboard.pending.empty());
+  if (!buffer_empty()) return true;
+  const auto& arrivals = machine().keyboard.arrivals;
+  return !keys_only && std::any_of(arrivals.begin(), arrivals.end(), [](const KeyboardState::Arrival& a) { return !a.key; });
 }
 
 [[noreturn]] void input_ended() {
@@ -200,14 +210,14 @@ bool poll_for_input(bool keys_only) {
 // The next input for wait_input/poll_input, in the order it arrived.
 std::optional<screen::InputEvent> take_input() {
   KeyboardState& k = machine().keyboard;
-  if (!k.pending.empty()) {
-    const PendingEvent& front = k.pending.front();
-    // A key put in the buffer before this event goes first.
-    if (buffer_empty() || k.keys_taken >= front.keys_before) {
-      screen::InputEvent event = front.event;
-      k.pending.pop_front();
+  while (!k.arrivals.empty()) {
+    if (!k.arrivals.front().key) {
+      screen::InputEvent event = k.arrivals.front().event;
+      k.arrivals.pop_front();
       return event;
     }
+    if (!buffer_empty()) break;  // the key at the head is this mark's
+    k.arrivals.pop_front();      // a mark whose key the buffer no longer holds
   }
   if (auto key = buffer_get(true)) return screen::InputEvent(*key);
   return std::nullopt;
@@ -219,11 +229,16 @@ void deliver_input(const screen::InputEvent& event, std::string_view bytes) {
   Machine& m = machine();
   KeyboardState& k = m.keyboard;
   k.current_bytes = bytes;
-  // A program that reads only keys never takes these: keep the latest few.
-  if (k.pending.size() >= 64) k.pending.pop_front();
+  auto arrive = [&k](const screen::InputEvent& e) {
+    // A program that reads only keys never takes these: keep the latest few.
+    auto is_event = [](const KeyboardState::Arrival& a) { return !a.key; };
+    if (std::count_if(k.arrivals.begin(), k.arrivals.end(), is_event) >= 64)
+      k.arrivals.erase(std::find_if(k.arrivals.begin(), k.arrivals.end(), is_event));
+    k.arrivals.push_back(KeyboardState::Arrival{false, e});
+  };
   if (const auto* mouse = std::get_if<screen::MouseEvent>(&event)) {
     mouse_event(*mouse);
-    k.pending.push_back(PendingEvent{event, k.keys_put});
+    arrive(event);
     return;
   }
   if (const auto* change = std::get_if<screen::ModifierChange>(&event)) {
@@ -233,7 +248,7 @@ void deliver_input(const screen::InputEvent& event, std::string_view bytes) {
     k.current = event;
     keyboard_interrupt(uint8_t(change->make | (change->released ? 0x80 : 0)));
     k.current.reset();
-    k.pending.push_back(PendingEvent{event, k.keys_put});
+    arrive(event);
     return;
   }
   const auto& key = std::get<screen::KeyPress>(event);
@@ -325,7 +340,7 @@ void run_idle_prompt(int status) {
     // The prompt reads what the hooks let through and does nothing with it.
     while (buffer_get(true)) {
     }
-    k.pending.clear();
+    k.arrivals.clear();
     if (k.source->ended()) end_run(status);
     // DOS polls the keyboard with INT 28h (idle) between polls, as its prompt does.
     Registers regs;

@@ -47,11 +47,6 @@ struct ClockState {
   uint64_t ticks_sent = 0;  // timer ticks (IRQ 0) raised so far
 };
 
-struct PendingEvent {
-  screen::InputEvent event;
-  uint64_t keys_before = 0;  // keys put in the BIOS buffer before this event came
-};
-
 struct KeyboardState {
   std::unique_ptr<screen::InputSource> source = screen::make_no_input();
   // The event INT 09h is handling now: what the default handler stores, and the bytes
@@ -61,8 +56,16 @@ struct KeyboardState {
   // Full records of the keys in the BIOS buffer, by buffer offset, so a key read back
   // keeps its make code and modifiers.
   std::map<uint16_t, screen::KeyPress> buffered;
-  std::deque<PendingEvent> pending;  // modifier changes and mouse for wait_input
-  uint64_t keys_put = 0, keys_taken = 0;
+  // What wait_input and poll_input hand out, in the order it came: the mouse, the bare
+  // modifier changes, and a mark where each key went into the BIOS buffer. The key
+  // itself stays there, for INT 16h and the programs that read the buffer; taking a
+  // key from the buffer, whichever way, takes the first mark along.
+  struct Arrival {
+    bool key = false;
+    screen::InputEvent event;  // when not a key's mark
+  };
+  std::deque<Arrival> arrivals;
+  uint64_t keys_put = 0;  // keys the buffer took, for a host asking whether one got through
   uint8_t held = 0;  // modifiers held on their own (after the last ModifierChange)
   std::optional<uint64_t> idle_poll_since;  // polling with nothing left since then
 };

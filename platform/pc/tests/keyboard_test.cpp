@@ -234,6 +234,33 @@ TEST_F(KeyboardTest, MouseTokensReachWaitInputAndTheDriver) {
   EXPECT_EQ((std::vector<int>{r.cx, r.dx}), (std::vector<int>{40, 56})) << "in pixels, 8 per cell";
 }
 
+// wait_input hands out keys and other input in the order they came, however the keys
+// left the BIOS buffer meanwhile: read through INT 16h, or flushed by a program that
+// moves the buffer's head itself.
+TEST_F(KeyboardTest, InputKeepsItsOrderWhateverTakesTheKeys) {
+  start("");
+  using screen::InputEvent;
+  using screen::KeyPress;
+  using screen::MouseEvent;
+  const KeyPress a{0x1E, 'a', 0x1E, 0}, b{0x30, 'b', 0x30, 0}, c{0x2E, 'c', 0x2E, 0}, d{0x20, 'd', 0x20, 0};
+  const MouseEvent press{MouseEvent::Action::Press, MouseEvent::Button::Left, 1, 1};
+  const MouseEvent move{MouseEvent::Action::Move, MouseEvent::Button::None, 2, 2};
+  deliver_input(a);
+  deliver_input(press);
+  deliver_input(b);
+  EXPECT_EQ(bios::read_key(), 0x1E61) << "a, through the BIOS";
+  EXPECT_EQ(wait_input(clock::now_us()), InputEvent(press));
+  EXPECT_EQ(wait_input(clock::now_us()), InputEvent(b));
+
+  deliver_input(c);
+  deliver_input(move);
+  bios::poke16(bios::kKeyBufferHead, bios::peek16(bios::kKeyBufferTail));  // flushed
+  deliver_input(d);
+  EXPECT_EQ(wait_input(clock::now_us()), InputEvent(move));
+  EXPECT_EQ(wait_input(clock::now_us()), InputEvent(d));
+  EXPECT_EQ(wait_input(clock::now_us()), std::nullopt);
+}
+
 TEST_F(KeyboardTest, AReleaseNamingNoButtonReleasesWhatIsHeld) {
   start("");
   using screen::MouseEvent;
