@@ -560,6 +560,14 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
     error = errno_to_dos(errno, kPathNotFound);
   }
   if (!ok || swapped) ::unlink(temp.c_str());
+  // Waited for, the new name reaches the disk too, not only the contents.
+  if (ok && wait_for_disk) {
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+      ::fsync(d);
+      ::close(d);
+    }
+  }
   return ok ? kOk : error;
 }
 
