@@ -25,6 +25,7 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Seconds since the program was started.
   double elapsed() const;
 

@@ -31,6 +31,7 @@ constexpr int kDrainMs = 200;
 // At most this much of the shell's output is taken before the screen is drawn and the
 // keyboard looked at again, so a flood of output never locks the user out.
 constexpr size_t kReadBudget = 1 << 20;
+constexpr size_t kReadChunk = 256 << 10;
 
 bool same_key(const screen::KeyPress& a, const screen::KeyPress& b) {
   auto mods = [](uint8_t m) { return uint8_t((m & screen::kShift ? screen::kShift : 0) | (m & ~screen::kShift)); };
@@ -148,20 +149,28 @@ class Host {
     if (residents_.route(key)) to_child_ += pty_->encode_key(key);
   }
 
+  // Reads as much as is there into one buffer before libvterm sees it, so its damage
+  // (a whole screen when lines scroll) is taken once per buffer.
   void read_child() {
-    char buffer[65536];
+    if (read_buffer_.empty()) read_buffer_.resize(kReadChunk);
     size_t taken = 0;
-    while (taken < kReadBudget) {
-      ssize_t n = read(child_.master, buffer, sizeof buffer);
-      if (n > 0) {
-        pty_->feed(std::string_view(buffer, size_t(n)));
-        taken += size_t(n);
-        dirty_ = true;
-        continue;
+    while (taken < kReadBudget && !child_closed_) {
+      size_t filled = 0;
+      while (filled < read_buffer_.size()) {
+        ssize_t n = read(child_.master, read_buffer_.data() + filled, read_buffer_.size() - filled);
+        if (n > 0) {
+          filled += size_t(n);
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (n < 0 && errno != EAGAIN)) child_closed_ = true;  // EIO: no writer left
+        break;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (n < 0 && errno != EAGAIN)) child_closed_ = true;  // EIO: no writer left
-      break;
+      if (filled == 0) break;
+      pty_->feed(std::string_view(read_buffer_.data(), filled));
+      taken += filled;
+      dirty_ = true;
+      if (filled < read_buffer_.size()) break;  // all there was
     }
     if (int bells = pty_->take_bells(); bells > 0) display_->beep();
   }
@@ -262,6 +271,7 @@ class Host {
   std::unique_ptr<PtyScreen> pty_;
   PtyChild child_;
   std::string to_child_;
+  std::vector<char> read_buffer_;
   bool status_line_ = false, dirty_ = true, status_dirty_ = true;
   bool prefix_pending_ = false;
   std::string status_message_;

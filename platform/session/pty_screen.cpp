@@ -278,7 +278,9 @@ PtyScreen::PtyScreen(screen::TextScreen& screen, int cols, int rows, Reply reply
                                                  nullptr, nullptr, nullptr};
   vterm_screen_set_unrecognised_fallbacks(d.vts, &fallbacks, &d);
   vterm_screen_enable_altscreen(d.vts, 1);
-  vterm_screen_set_damage_merge(d.vts, VTERM_DAMAGE_ROW);
+  // Scrolls are merged with the damage until the flush at the end of each feed, so a
+  // flood of lines costs one copy of the screen per feed, not one per line.
+  vterm_screen_set_damage_merge(d.vts, VTERM_DAMAGE_SCROLL);
   vterm_screen_reset(d.vts, 1);
   d.copy_rect(VTermRect{0, rows, 0, cols});
 }
