@@ -117,6 +117,41 @@ TEST_F(GlimptInHost, AResidentCopyThatDiesIsUnhookedAndTheShellGoesOn) {
   EXPECT_TRUE(read_file(d + "/SCREEN.000").empty());
 }
 
+// Another resident started later hooks the keyboard too: the removal is refused and
+// glimpt stays usable; once that one is gone, the removal goes through.
+TEST_F(GlimptInHost, TheRemovalWaitsForAResidentStartedLater) {
+  command("glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  int glimpt = resident_pid();
+  command(KEYBOARD_TSR_PROBE);
+  ASSERT_TRUE(pane.wait_for_text("keyboard_tsr (process ")) << pane.capture();
+  std::string shown = pane.capture();
+  int other = std::atoi(shown.c_str() + shown.find("keyboard_tsr (process ") + 22);
+  command("clear");
+  auto pop_up = [&] {
+    pane.keys("C-]");
+    pane.keys(".");
+    return TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; });
+  };
+  ASSERT_TRUE(pop_up()) << pane.capture();
+  pane.keys("F10");  // refused: the request stays, and the next pop-up tries again
+  ASSERT_TRUE(pop_up()) << pane.capture();
+  pane.keys("F2");
+  pane.keys("Right");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/SCREEN.000").empty(); }))
+      << pane.capture();
+  EXPECT_EQ(pane.capture().find("glimpt (process " + std::to_string(glimpt) + ") ended"),
+            std::string::npos);
+  ASSERT_EQ(kill(other, SIGKILL), 0);
+  ASSERT_TRUE(pane.wait_for_text("keyboard_tsr (process " + std::to_string(other) + ") ended"))
+      << pane.capture();
+  ASSERT_TRUE(pop_up()) << pane.capture();
+  pane.keys("Escape");  // the request still stands: this pop-up's end removes it
+  ASSERT_TRUE(pane.wait_for_text("glimpt (process " + std::to_string(glimpt) + ") ended"))
+      << pane.capture();
+}
+
 // In a plain terminal nothing could keep it resident: it says what to do instead.
 TEST(GlimptInATerminal, SaysItNeedsTheSessionHost) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";

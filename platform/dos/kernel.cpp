@@ -141,6 +141,7 @@ void init_kernel() {
   KernelState& k = kernel();
   k = KernelState{};
   if (pc::hosted::active()) {
+    pc::hosted::note_boot_vectors();
     k.memory = pc::hosted::conventional_memory();
   } else {
     k.own_memory = base::ZeroedArray<uint8_t>(kMemoryBytes);

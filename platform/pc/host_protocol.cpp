@@ -15,6 +15,8 @@ int payload_size(MessageType type) {
     case MessageType::Key:
     case MessageType::Input: return sizeof(WireEvent);
     case MessageType::KeyDone: return sizeof(KeyDone);
+    case MessageType::TakenOver:
+    case MessageType::Released: return sizeof(VectorSet);
     case MessageType::Present: return sizeof(Present);
     case MessageType::Resident: return sizeof(ResidentInfo);
     case MessageType::Welcome:

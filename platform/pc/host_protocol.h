@@ -16,8 +16,10 @@
 //     Present (the pop-up's screen in the shared buffer is to be shown, with its
 //     cursor), PopupEnd, Bell
 //   host -> program: Welcome, Refused, Key (to run through the keyboard hooks),
-//     Input (a key or mouse action for the pop-up that has the keyboard), Quit (the
-//     session ends)
+//     Input (a key or mouse action for the pop-up that has the keyboard), TakenOver and
+//     Released (a resident started later hooked some of the same vectors, so they no
+//     longer point to this program's handlers; or no longer does), Quit (the session
+//     ends)
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +49,14 @@ struct SharedPc {
 
 enum class MessageType : uint16_t {
   Hello = 1, Welcome, Refused, Resident, Key, KeyDone, Input, PopupBegin, Present,
-  PopupEnd, Bell, Quit,
+  PopupEnd, Bell, Quit, TakenOver, Released,
+};
+
+// A set of interrupt vectors, one bit each.
+struct VectorSet {
+  uint8_t bits[32];
+  bool has(int n) const { return bits[n / 8] >> (n % 8) & 1; }
+  void add(int n) { bits[n / 8] = uint8_t(bits[n / 8] | 1 << (n % 8)); }
 };
 
 struct Header {
@@ -70,7 +79,8 @@ struct WireEvent {
 };
 
 struct ResidentInfo {
-  uint32_t pid;  // the process that stays (not the one that said Hello)
+  uint32_t pid;       // the process that stays (not the one that said Hello)
+  VectorSet hooked;   // the vectors it hooked
 };
 
 struct KeyDone {

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <deque>
+#include <map>
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
@@ -24,6 +26,12 @@ namespace {
 
 namespace proto = host_protocol;
 
+// A vector that a resident started later hooked as well: what this program sees in the
+// table instead of its own handler (which it still calls, as the later hook chains).
+struct TakenOver {
+  Vector own, in_front;
+};
+
 struct Connection {
   int socket = -1, memory_fd = -1;
   proto::SharedPc* shared = nullptr;
@@ -31,6 +39,9 @@ struct Connection {
   std::deque<screen::InputEvent> input;  // Input messages for the pop-up
   bool popup_open = false;
   bool closed = false;
+  std::array<Vector, 256> boot_vectors;  // the table as the machine started
+  std::map<int, TakenOver> taken_over;
+  bool key_passed = false;  // the key being run through the hooks reached the BIOS
 };
 
 Connection& connection() {
@@ -43,6 +54,26 @@ bool send(proto::MessageType type, const void* payload = nullptr, size_t length 
   if (c.closed) return false;
   if (!proto::send_message(c.socket, type, payload, length)) c.closed = true;
   return !c.closed;
+}
+
+// A later resident's hook in front of ours: the table shows a handler of its own (that
+// chains to ours), so a check whether the vector still points to us says no.
+void vectors_changed(const proto::VectorSet& set, bool taken) {
+  Connection& c = connection();
+  for (int n = 0; n < 256; ++n) {
+    if (!set.has(n)) continue;
+    auto it = c.taken_over.find(n);
+    if (taken && it == c.taken_over.end()) {
+      Vector own = interrupts::get_vector(uint8_t(n));
+      Vector in_front([own](Registers& r) { own(r); });
+      interrupts::set_vector(uint8_t(n), in_front);
+      c.taken_over[n] = TakenOver{own, in_front};
+    } else if (!taken && it != c.taken_over.end()) {
+      if (interrupts::get_vector(uint8_t(n)) == it->second.in_front)
+        interrupts::set_vector(uint8_t(n), it->second.own);
+      c.taken_over.erase(it);
+    }
+  }
 }
 
 // Reads what the host sent, waiting at most `timeout_ms`; Key messages go to `on_key`,
@@ -72,6 +103,12 @@ void receive(int timeout_ms, OnKey on_key) {
     if (type == proto::MessageType::Quit) {
       c.closed = true;
       return;
+    }
+    if (type == proto::MessageType::TakenOver || type == proto::MessageType::Released) {
+      proto::VectorSet set;
+      std::memcpy(&set, payload.data(), sizeof set);
+      vectors_changed(set, type == proto::MessageType::TakenOver);
+      continue;
     }
     if (type != proto::MessageType::Key && type != proto::MessageType::Input) continue;
     proto::WireEvent wire;
@@ -145,14 +182,13 @@ class HostDisplay final : public screen::Display {
 };
 
 // A key from the host through this program's keyboard hooks: passed on when it reached
-// the BIOS buffer (the end of the chain), which the DOS prompt then empties.
+// the BIOS's handler at the end of the chain; the DOS prompt empties the buffer after.
 void run_key_through_hooks(const screen::InputEvent& event) {
   Machine& m = machine();
-  uint64_t before = m.keyboard.keys_put;
+  Connection& c = connection();
+  c.key_passed = false;
   deliver_input(event);
-  proto::KeyDone done{uint8_t(std::holds_alternative<screen::KeyPress>(event) &&
-                              m.keyboard.keys_put != before)};
-  if (!std::holds_alternative<screen::KeyPress>(event)) done.passed = 1;
+  proto::KeyDone done{uint8_t(c.key_passed || !std::holds_alternative<screen::KeyPress>(event))};
   bios::poke16(bios::kKeyBufferHead, bios::peek16(bios::kKeyBufferTail));
   m.keyboard.buffered.clear();
   m.keyboard.arrivals.clear();
@@ -169,7 +205,9 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   m.display = std::make_unique<HostDisplay>();
   m.display_is_headless = true;
   m.keyboard.source = std::make_unique<HostSource>();
-  proto::ResidentInfo info{uint32_t(::getpid())};
+  proto::ResidentInfo info{uint32_t(::getpid()), {}};
+  for (int n = 0; n < 256; ++n)
+    if (!(interrupts::get_vector(uint8_t(n)) == c.boot_vectors[size_t(n)])) info.hooked.add(n);
   send(proto::MessageType::Resident, &info, sizeof info);
   while (!c.closed && still_resident()) {
     if (c.popup_open) {
@@ -257,6 +295,18 @@ bool connect(std::string& error) {
 }
 
 bool active() { return connection().shared != nullptr; }
+
+void note_boot_vectors() {
+  Connection& c = connection();
+  // The BIOS's own keyboard handler ends the chain: a key that reaches it was passed on
+  // by every hook (whether or not it has a code to store).
+  Vector bios_keyboard = interrupts::get_vector(0x09);
+  interrupts::set_vector(0x09, Vector([bios_keyboard](Registers& r) {
+    connection().key_passed = true;
+    bios_keyboard(r);
+  }));
+  for (int n = 0; n < 256; ++n) c.boot_vectors[size_t(n)] = interrupts::get_vector(uint8_t(n));
+}
 
 std::span<uint8_t> conventional_memory() {
   return {connection().shared->memory, proto::kConventionalBytes};

@@ -16,6 +16,8 @@ namespace pc::hosted {
 // unset; false with `error` when it is set but the host cannot be reached or refuses.
 bool connect(std::string& error);
 bool active();
+// The vector table as the machine started, to tell later which vectors a program hooked.
+void note_boot_vectors();
 
 // The shared conventional memory (0000:0000 up to A000:0000), and a lock that keeps
 // other programs out of it while the block chain changes.

@@ -26,6 +26,8 @@ constexpr int kAnswerMs = 1000;
 }  // namespace
 
 struct Residents::Client {
+  proto::VectorSet hooked{};
+  proto::VectorSet taken{};  // of its vectors, those a later resident hooked too
   int fd = -1;
   int watch = -1;
   pid_t pid = 0;
@@ -179,7 +181,9 @@ bool Residents::handle_messages(Client& c) {
         proto::ResidentInfo info;
         std::memcpy(&info, payload.data(), sizeof info);
         c.pid = pid_t(info.pid);
+        c.hooked = info.hooked;
         c.resident = true;
+        tell_taken_over();
         if (on_status_) on_status_(c.name + " (process " + std::to_string(c.pid) + ") is resident");
         break;
       }
@@ -215,6 +219,31 @@ bool Residents::handle_messages(Client& c) {
   }
 }
 
+// Each resident learns which of its vectors a resident started after it also hooked
+// (and, when that one is gone, that they are its own again).
+void Residents::tell_taken_over() {
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    Client& earlier = *clients_[i];
+    if (!earlier.resident) continue;
+    proto::VectorSet taken{};
+    for (size_t j = i + 1; j < clients_.size(); ++j) {
+      const Client& later = *clients_[j];
+      if (!later.resident || later.gone) continue;
+      for (int n = 0; n < 256; ++n)
+        if (earlier.hooked.has(n) && later.hooked.has(n)) taken.add(n);
+    }
+    proto::VectorSet released{}, newly{};
+    bool any_taken = false, any_released = false;
+    for (int n = 0; n < 256; ++n) {
+      if (taken.has(n) && !earlier.taken.has(n)) newly.add(n), any_taken = true;
+      if (!taken.has(n) && earlier.taken.has(n)) released.add(n), any_released = true;
+    }
+    if (any_taken) proto::send_message(earlier.fd, proto::MessageType::TakenOver, &newly, sizeof newly);
+    if (any_released) proto::send_message(earlier.fd, proto::MessageType::Released, &released, sizeof released);
+    earlier.taken = taken;
+  }
+}
+
 void Residents::drop(Client& c, const std::string& why) {
   if (!why.empty() && on_status_) on_status_(why);
   if (popup_ == &c) {
@@ -229,6 +258,7 @@ void Residents::drop(Client& c, const std::string& why) {
       clients_.erase(it);
       break;
     }
+  tell_taken_over();
 }
 
 bool Residents::route(const screen::InputEvent& event) {

@@ -52,6 +52,7 @@ class Residents {
   // Takes the client's whole messages; false when it broke the protocol or left.
   bool handle_messages(Client& c);
   void drop(Client& c, const std::string& why);
+  void tell_taken_over();
 
   std::string directory_, socket_path_, memory_path_;
   int listen_fd_ = -1, listen_watch_ = -1, memory_fd_ = -1;
