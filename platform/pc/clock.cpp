@@ -1,7 +1,6 @@
 #include "platform/pc/clock.h"
 
 #include <ctime>
-#include <thread>
 
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_state.h"
@@ -27,43 +26,19 @@ void schedule_tick() {
   });
 }
 
-uint64_t real_now_us() {
-  auto elapsed = std::chrono::steady_clock::now() - machine().clock.real_start;
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-}
-
 }  // namespace
 
 void start_timer_tick() { schedule_tick(); }
 
-std::optional<uint64_t> next_timer_us() {
-  Machine& m = machine();
-  if (m.clock.timers.empty()) return std::nullopt;
-  return m.clock.timers.begin()->first.first;
-}
+std::optional<uint64_t> next_timer_us() { return machine().clock.next_timer_us(); }
 
-bool run_next_due_timer() {
-  Machine& m = machine();
-  if (m.clock.running_timers || m.clock.timers.empty()) return false;
-  if (m.clock.timers.begin()->first.first > clock::now_us()) return false;
-  m.clock.running_timers = true;
-  auto node = m.clock.timers.extract(m.clock.timers.begin());
-  // Also when the run ends inside the timer and a service goes on afterwards.
-  struct Done {
-    ~Done() { machine().clock.running_timers = false; }
-  } done;
-  node.mapped()();
-  return true;
-}
+bool run_next_due_timer() { return machine().clock.run_next_due_timer(); }
 
 namespace clock {
 
-uint64_t now_us() {
-  Machine& m = machine();
-  return m.clock.is_virtual ? m.clock.virtual_now_us : real_now_us();
-}
+uint64_t now_us() { return machine().clock.now_us(); }
 
-bool is_virtual() { return machine().clock.is_virtual; }
+bool is_virtual() { return machine().clock.is_virtual(); }
 
 void wait_us(uint64_t us) {
   Machine& m = machine();
@@ -74,17 +49,12 @@ void wait_us(uint64_t us) {
     interrupts::window();
     std::optional<uint64_t> next = next_timer_us();
     uint64_t step_to = next && *next < target ? *next : target;
-    if (m.clock.is_virtual) {
-      if (m.clock.running_timers) {
-        // A wait inside a timer callback only moves time; the timers run after it.
-        m.clock.virtual_now_us = std::max(m.clock.virtual_now_us, target);
-        return;
-      }
-      m.clock.virtual_now_us = std::max(m.clock.virtual_now_us, step_to);
-    } else {
-      uint64_t now = real_now_us();
-      if (step_to > now) std::this_thread::sleep_for(std::chrono::microseconds(step_to - now));
+    if (m.clock.is_virtual() && m.clock.running_timers()) {
+      // A wait inside a timer callback only moves time; the timers run after it.
+      m.clock.advance_to(target);
+      return;
     }
+    m.clock.advance_to(step_to);
     if (step_to >= target && now_us() >= target) break;
   }
   interrupts::window();
@@ -93,9 +63,9 @@ void wait_us(uint64_t us) {
 DateTime wall_time() {
   Machine& m = machine();
   std::chrono::system_clock::time_point t;
-  if (m.clock.is_virtual) {
+  if (m.clock.is_virtual()) {
     using namespace std::chrono;
-    t = sys_days{year{2000} / January / 1} + microseconds(m.clock.virtual_now_us);
+    t = sys_days{year{2000} / January / 1} + microseconds(m.clock.now_us());
     time_t secs = system_clock::to_time_t(t);
     std::tm tm{};
     gmtime_r(&secs, &tm);
@@ -113,25 +83,9 @@ DateTime wall_time() {
                   tm.tm_min,         tm.tm_sec,     int(frac / 10)};
 }
 
-TimerId at(uint64_t when_us, std::function<void()> fn) {
-  Machine& m = machine();
-  // Ids are unique for the whole process, so a device left from a machine dropped
-  // before can never cancel a timer of the new one.
-  static TimerId next_id = 1;
-  TimerId id = next_id++;
-  m.clock.timers.emplace(std::make_pair(when_us, id), std::move(fn));
-  return id;
-}
+TimerId at(uint64_t when_us, std::function<void()> fn) { return machine().clock.at(when_us, std::move(fn)); }
 
-void cancel(TimerId id) {
-  Machine& m = machine();
-  for (auto it = m.clock.timers.begin(); it != m.clock.timers.end(); ++it) {
-    if (it->first.second == id) {
-      m.clock.timers.erase(it);
-      return;
-    }
-  }
-}
+void cancel(TimerId id) { machine().clock.cancel(id); }
 
 }  // namespace clock
 }  // namespace pc

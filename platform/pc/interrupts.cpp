@@ -34,7 +34,7 @@ namespace {
 void deliver_pending() {
   Machine& m = machine();
   // A device's timer is hardware, not the CPU: a port access inside it takes nothing.
-  if (m.clock.running_timers) return;
+  if (m.clock.running_timers()) return;
   while (m.interrupt_flag) {
     std::optional<uint8_t> vector = m.pics.acknowledge();
     if (!vector) return;

@@ -46,7 +46,7 @@ void build(Machine& m) {
 }
 
 void set_ticks_from_time_of_day(Machine& m) {
-  std::time_t now = std::chrono::system_clock::to_time_t(m.clock.wall_start);
+  std::time_t now = std::chrono::system_clock::to_time_t(m.clock.wall_start());
   std::tm tm{};
   localtime_r(&now, &tm);
   uint64_t seconds = uint64_t(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
@@ -144,7 +144,7 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
   Machine& m = *current();
   m.config = config;
   m.kind = kind;
-  m.clock.is_virtual = config.clock == ClockKind::Virtual;
+  m.clock.set_virtual(config.clock == ClockKind::Virtual);
   if (io.display) m.display = std::move(io.display);
   m.display_is_headless = !io.display_is_terminal;
   m.no_terminal = io.no_terminal;
@@ -158,7 +158,7 @@ void boot(const MachineConfig& config, ProgramKind kind, MachineIo io) {
 
   m.booted = true;
   build(m);
-  if (!m.clock.is_virtual) set_ticks_from_time_of_day(m);
+  if (!m.clock.is_virtual()) set_ticks_from_time_of_day(m);
   if (!config.screen_text.empty()) {
     std::string error;
     if (!screen::load_screen_contents(config.screen_text, config.screen_attrs, m.screen, error))

@@ -21,6 +21,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/pit.h"
@@ -35,17 +36,6 @@
 #include "platform/screen/text_screen.h"
 
 namespace pc {
-
-struct ClockState {
-  bool is_virtual = true;
-  uint64_t virtual_now_us = 0;
-  std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
-  // Real clock: the local time of day at real_start, for wall_time().
-  std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::now();
-  std::map<std::pair<uint64_t, clock::TimerId>, std::function<void()>> timers;  // (when, id)
-  bool running_timers = false;
-  uint64_t ticks_sent = 0;  // timer ticks (IRQ 0) raised so far
-};
 
 struct KeyboardState {
   std::unique_ptr<screen::InputSource> source = screen::make_no_input();
@@ -102,7 +92,7 @@ struct Machine {
   bool booted = false;
   bool ended = false;
 
-  ClockState clock;
+  MachineClock clock;
 
   base::ZeroedArray<PortDevice*> bus{0x10000};  // mostly empty: only claimed ports are touched
   std::vector<std::unique_ptr<PortDevice>> placements;      // one per claim_ports
