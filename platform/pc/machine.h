@@ -34,7 +34,7 @@ struct MachineIo {
 // The display and input the machine file and the process's terminal give: the
 // terminal where standard output (input) is one and the file allows it, else the
 // screen log and the key script, else nothing. A log that cannot be made or a bad key
-// script ends the process with status 2.
+// script ends the run with status 2.
 MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind);
 
 // Builds the machine: clock, BIOS data area, video, devices, with the display and the
@@ -58,7 +58,7 @@ const std::string& no_terminal();
 const std::string& com_table_problem();
 
 // The one owner of the terminal: while a lease lives, the terminal is handed over (a
-// DOS shell, a started program, later a pop-up's host or a hosted run): the keyboard's
+// DOS shell, a started program, a pop-up's host or a hosted run): the keyboard's
 // terminal modes are undone first, then the display leaves its screen. When the last
 // lease ends the display comes back first (the whole screen redrawn), then the
 // keyboard's modes, as they were before. Leases nest: only the outermost hands over.

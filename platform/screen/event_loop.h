@@ -1,6 +1,6 @@
 // The process's one event loop: every wait for something from outside goes through
 // run_once(), which waits on all sources at once: the descriptors watched (the
-// terminal's input, later a child's pseudo-terminal or the session host's socket),
+// terminal's input, a child's pseudo-terminal, the session host's socket),
 // the signals asked for (SIGWINCH, SIGCHLD, SIGTERM ...; through a self-pipe, so
 // their handlers run here, never inside the signal handler), and a time limit, which
 // the caller takes from the clock's next timer.

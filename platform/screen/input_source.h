@@ -1,5 +1,5 @@
 // Where the keyboard and the mouse come from: the machine is given one input source at
-// boot (the terminal, a key script, none; later the session host's socket) and asks it
+// boot (the terminal, a key script, none, or another a host makes) and asks it
 // for the next item whenever a program waits for input or polls.
 #pragma once
 #include <cstdint>
