@@ -77,7 +77,16 @@ void terminate(int exit_status) {
 }
 
 void run_program(int argc, char** argv, pc::ProgramKind kind,
-                 int (*program_main)(const ProgramArgs& args)) {
+                 int (*program_main)(const ProgramArgs& args),
+                 const StandardOptions* standard_options) {
+  if (standard_options && argc == 2) {
+    std::string arg = argv[1];
+    if (arg == "--help" || arg == "--version") {
+      std::fputs(arg == "--help" ? standard_options->usage : standard_options->version, stdout);
+      if (arg == "--version") std::fputc('\n', stdout);
+      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+  }
   pc::MachineConfig config;
   std::string error;
   if (!pc::machine_from_environment(config, error) || !pc::hosted::connect(error)) {
@@ -88,7 +97,9 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
   // Host paths on the command line become DOS paths; one that lies on no drive, like
   // a current directory on none, ends the run before anything starts, rather than
   // letting the program take a different file of that name.
-  std::string self = self_path(argc > 0 ? argv[0] : nullptr);
+  std::string warning;
+  std::string self = own_program_path(self_path(argc > 0 ? argv[0] : nullptr), warning);
+  if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   std::string name = argc > 0 ? argv[0] : "";
   name = name.substr(name.rfind('/') + 1);
   detail::map_drives(config, self);
