@@ -278,7 +278,7 @@ class TerminalDisplay final : public Display {
         if (run >= (c + run - 1 == last ? 6 : 12)) {
           erase(out, screen, c, row, run);
           c += run - 1;
-          cells_sent += run;
+          ++cells_sent;  // one sequence, however many cells
           at = -1;
           continue;
         }
