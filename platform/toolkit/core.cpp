@@ -2,7 +2,9 @@
 // and the cell ownership that clips every window to its parent and to what lies above.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "platform/toolkit/boxes.h"
 #include "platform/toolkit/internal.h"
 
 namespace tk {
@@ -212,8 +214,32 @@ void finish_step() {
 }  // namespace
 
 void handle_event(const screen::InputEvent& ev);  // events.cpp
+bool dispatch_step();
+bool dispatch_pending_step();
 
-bool dispatch_message() {
+namespace {
+
+// One step of the message loop. A step that runs out of memory is abandoned with the
+// toolkit's "Out of memory" message and the loop goes on, so nothing ends the program
+// while documents may still need saving; a nested modal loop catches its own steps.
+bool guarded(bool (*step)()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    try {
+      out_of_memory_message();
+    } catch (const std::bad_alloc&) {
+      // Not even the message fits: the step is abandoned all the same.
+    }
+    return !g().stopped && !g().input_ended;
+  }
+}
+
+}  // namespace
+
+bool dispatch_message() { return guarded(dispatch_step); }
+
+bool dispatch_step() {
   Globals& s = g();
   if (s.stopped || s.input_ended) return false;
   if (run_posted() || run_timers()) {
@@ -238,7 +264,9 @@ bool dispatch_message() {
   return !s.stopped && !s.input_ended;
 }
 
-bool dispatch_pending() {
+bool dispatch_pending() { return guarded(dispatch_pending_step); }
+
+bool dispatch_pending_step() {
   Globals& s = g();
   if (s.stopped || s.input_ended) {
     finish_step();  // the screen still catches up
