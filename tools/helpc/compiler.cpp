@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvanda/shell/help_database.h"
+#include "platform/base/le_fields.h"
 
 namespace helpc {
 
@@ -83,11 +84,6 @@ Tree BuildTree(const std::array<uint64_t, 256>& counts) {
   return tree;
 }
 
-void PutWord(std::string& out, uint16_t w) {
-  out.push_back(char(w & 0xFF));
-  out.push_back(char(w >> 8));
-}
-
 }  // namespace
 
 std::string CompileHelpText(std::string_view source_text) {
@@ -97,12 +93,12 @@ std::string CompileHelpText(std::string_view source_text) {
   Tree tree = BuildTree(counts);
 
   std::string out;
-  PutWord(out, 0);
-  PutWord(out, uint16_t(256 + tree.nodes.size()));
-  PutWord(out, tree.root);
+  base::append16(out, 0);
+  base::append16(out, uint16_t(256 + tree.nodes.size()));
+  base::append16(out, tree.root);
   for (const auto& node : tree.nodes) {
-    PutWord(out, node[0]);
-    PutWord(out, node[1]);
+    base::append16(out, node[0]);
+    base::append16(out, node[1]);
   }
   uint8_t byte = 0;
   int used = 0;

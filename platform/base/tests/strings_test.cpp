@@ -63,6 +63,10 @@ TEST(LittleEndianFields, WordLowByteFirst) {
   EXPECT_EQ(bytes[1], 0x12);
   EXPECT_EQ(bytes[2], 0x55);
   EXPECT_EQ(base::get16(bytes), 0x1234);
+  std::string record = "x";
+  base::append16(record, 0xA1B2);
+  EXPECT_EQ(record, "x\xB2\xA1");
+  EXPECT_EQ(base::get16(record.data() + 1), 0xA1B2);
 }
 
 }  // namespace
