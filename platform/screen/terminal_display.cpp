@@ -305,8 +305,8 @@ class TerminalDisplay final : public Display {
     }
     screen.clear_damage();
     if (out.empty()) return;
-    // A big frame in one piece, where the terminal knows synchronized output.
-    if (cells_sent > screen.cols()) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    // A whole or big frame in one piece, where the terminal knows synchronized output.
+    if (full || cells_sent > screen.cols()) out = "\x1b[?2026h" + out + "\x1b[?2026l";
     send(out);
   }
 
