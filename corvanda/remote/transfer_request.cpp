@@ -11,6 +11,7 @@
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/message_box.h"
 #include "corvanda/shell/options.h"
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/toolkit/boxes.h"
 
@@ -35,21 +36,6 @@ const Kind* KindOf(uint16_t command) {
   for (const Kind& k : kKinds)
     if (k.command == command) return &k;
   return nullptr;
-}
-
-bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(uint8_t(s[i])) != std::toupper(uint8_t(prefix[i]))) return false;
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithIgnoringCase(a, b);
-}
-
-void ToUpper(std::string& s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
 }
 
 std::string Quoted(const std::string& parameter) {
@@ -142,7 +128,7 @@ bool SelectNames(Request& r) {
     }
     if (r.name.empty()) continue;
     r.CloseNameBox();
-    ToUpper(r.name);
+    r.name = base::upper(r.name);
     ++r.count;
     std::string title = BoxTitle(r.count);
     if (!CompletePath(r.name)) return false;
@@ -280,9 +266,9 @@ tk::Window ShowNameBox(const char* title, std::string_view text) {
   std::string shown = NamePart(text.empty() ? std::string_view("Blank") : text);
   int col = 1, row = 10;
   int width = std::max<int>(int(shown.size()) + 2, 14);
-  if (StartsWithIgnoringCase(title, " Send")) {
+  if (base::istarts_with(title, " Send")) {
     col = 65, row = 21, width = 14;
-  } else if (EqualsIgnoringCase(title, "Directory Selection")) {
+  } else if (base::iequal(title, "Directory Selection")) {
     row = 22;
   }
   int lines = 1;

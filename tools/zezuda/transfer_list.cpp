@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/base/strings.h"
+
 namespace zezuda {
 
 namespace {
@@ -15,13 +17,6 @@ constexpr Header kHeaders[] = {
     {"[COPY]", RequestKind::Copy},   {"[ERASE]", RequestKind::Erase},
     {"[MOVE]", RequestKind::Move},
 };
-
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
-  return true;
-}
 
 // Control characters shown as \xNN, and long lines cut, so a message stays one line.
 std::string shown(std::string_view s) {
@@ -84,13 +79,13 @@ bool parse_transfer_list(std::string_view bytes, TransferList& out, ParseError& 
   if (lines.empty()) return fail(error, 1, "the file is empty");
   const Header* header = nullptr;
   for (const Header& h : kHeaders)
-    if (same_text(lines[0], h.text)) header = &h;
+    if (base::iequal(lines[0], h.text)) header = &h;
   if (!header) return fail(error, 1, "not a transfer request: " + shown(lines[0]));
 
   TransferList list;
   list.kind = header->kind;
   if (list.kind == RequestKind::Receive) {
-    if (lines.size() < 2 || !same_text(lines[1], "FILE(s)"))
+    if (lines.size() < 2 || !base::iequal(lines[1], "FILE(s)"))
       return fail(error, 2, "FILE(s) expected after [RECEIVE]");
     if (lines.size() > 2) return fail(error, 3, "nothing may follow FILE(s)");
   } else {

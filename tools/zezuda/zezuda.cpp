@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "tools/zezuda/serial_line.h"
 #include "tools/zezuda/transfer_list.h"
@@ -33,24 +34,17 @@ void complain(const std::string& text) {
   dos::write(dos::kStderr, line.data(), line.size(), written);
 }
 
-bool starts_with_ignoring_case(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i)
-    if (i >= s.size() || std::toupper(uint8_t(s[i])) != std::toupper(uint8_t(prefix[i]))) return false;
-  return true;
-}
-
 bool parse_arguments(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.empty() || a.find_first_not_of(' ') == std::string::npos) continue;
     if (a[0] == '@') {
       o.transfer_file = a.substr(1);
-    } else if (starts_with_ignoring_case(a, "-SHOW") && a.size() == 5) {
+    } else if (base::istarts_with(a, "-SHOW") && a.size() == 5) {
       o.show = true;
-    } else if (starts_with_ignoring_case(a, "-HANGUP") && a.size() == 7) {
+    } else if (base::istarts_with(a, "-HANGUP") && a.size() == 7) {
       o.hangup = true;
-    } else if (starts_with_ignoring_case(a, "-D")) {
+    } else if (base::istarts_with(a, "-D")) {
       o.directory = a.substr(2);
     } else {
       complain("unknown argument: " + a);
