@@ -97,58 +97,115 @@ struct PtyScreen::Impl {
   std::vector<unsigned> kitty_main{0}, kitty_alternate{0};
   // While a key is encoded through libvterm, its output is the key, not a reply.
   std::string* capture = nullptr;
-  // libvterm 0.1.4 drops CSI sequences led by '<' or '=' without calling its fallback;
-  // the kitty protocol pops and sets its flags with them, so they are picked out of
-  // the output here (state kept across reads, since a sequence may be split).
-  enum class Scan { Ground, Escape, Csi, Parameters } scan = Scan::Ground;
+  // The output is also followed here, byte by byte but only as far as the escape
+  // sequences go, for two reasons. libvterm 0.1.4 drops CSI sequences led by '<' or
+  // '=' without calling its fallback; the kitty protocol pops and sets its flags with
+  // them. And a flood of plain lines may skip what would scroll off anyway, which is
+  // safe only while libvterm is between sequences, the scrolling region is the whole
+  // screen, and neither insert mode nor left and right margins are on. The state is
+  // kept across reads, since a sequence may be split.
+  enum class Scan { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape } scan = Scan::Ground;
   char scan_leader = 0;
-  std::string scan_parameters;
+  std::string scan_parameters, scan_intermediates;
+  bool margins_whole = true, insert_mode = false, side_margins = false;
+  std::string held_utf8;  // the start of a character the next read completes
 
   void scan_output(std::string_view bytes) {
-    for (char b : bytes) {
-      if (b == '\x1b') {
-        scan = Scan::Escape;
+    for (char ch : bytes) {
+      auto b = static_cast<unsigned char>(ch);
+      if (scan == Scan::Ground) {
+        if (b == 0x1b) scan = Scan::Escape;
+        continue;
+      }
+      if (b == 0x18 || b == 0x1a) {  // CAN and SUB end a sequence, not a string
+        if (scan != Scan::String && scan != Scan::StringEscape) scan = Scan::Ground;
         continue;
       }
       switch (scan) {
         case Scan::Ground: break;
-        case Scan::Escape: scan = b == '[' ? Scan::Csi : Scan::Ground; break;
-        case Scan::Csi:
-          if (b == '<' || b == '=') {
-            scan_leader = b;
+        case Scan::String:
+          if (b == 0x07) scan = Scan::Ground;
+          else if (b == 0x1b) scan = Scan::StringEscape;
+          break;
+        case Scan::StringEscape:
+          if (b == '\\') {
+            scan = Scan::Ground;
+            break;
+          }
+          scan = Scan::Escape;  // the string ended; what follows starts a new sequence
+          [[fallthrough]];
+        case Scan::Escape:
+          if (b == '[') {
+            scan = Scan::Csi;
+            scan_leader = 0;
             scan_parameters.clear();
-            scan = Scan::Parameters;
-          } else {
+            scan_intermediates.clear();
+          } else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
+            scan = Scan::String;
+          } else if (b >= 0x20 && b <= 0x2f) {
+            scan = Scan::EscapeIntermediate;
+          } else if (b == 'c') {
+            margins_whole = true, insert_mode = side_margins = false;  // a full reset
+            scan = Scan::Ground;
+          } else if (b != 0x1b && b >= 0x20) {
             scan = Scan::Ground;
           }
           break;
-        case Scan::Parameters:
-          if ((b >= '0' && b <= '9') || b == ';') {
-            if (scan_parameters.size() < 32) scan_parameters += b;
-            break;
-          }
-          if (b == 'u') scanned_csi();
-          scan = Scan::Ground;
+        case Scan::EscapeIntermediate:
+          if (b == 0x1b) scan = Scan::Escape;
+          else if (b >= 0x30 && b <= 0x7e) scan = Scan::Ground;
           break;
+        case Scan::Csi:
+          if (b == 0x1b) {
+            scan = Scan::Escape;
+          } else if (b >= 0x3c && b <= 0x3f && scan_parameters.empty() && !scan_leader) {
+            scan_leader = char(b);
+          } else if (b >= 0x30 && b <= 0x3f) {
+            if (scan_parameters.size() < 32) scan_parameters += char(b);
+          } else if (b >= 0x20 && b <= 0x2f) {
+            if (scan_intermediates.size() < 4) scan_intermediates += char(b);
+          } else if (b >= 0x40 && b <= 0x7e) {
+            scanned_csi(char(b));
+            scan = Scan::Ground;
+          }
+          break;  // other controls are carried out inside a sequence
       }
     }
   }
 
-  void scanned_csi() {
+  void scanned_csi(char command) {
     std::vector<long> args;
     long value = CSI_ARG_MISSING;
     for (char c : scan_parameters + ';') {
       if (c == ';') {
         args.push_back(value);
         value = CSI_ARG_MISSING;
-      } else {
+      } else if (c >= '0' && c <= '9') {
         value = (value == long(CSI_ARG_MISSING) ? 0 : value) * 10 + (c - '0');
         if (value > 0xFFFF) value = 0xFFFF;
       }
     }
-    const char leader[2] = {scan_leader, 0};
-    csi(leader, args.data(), int(args.size()), nullptr, 'u');
+    auto given = [&](size_t i) { return i < args.size() && args[i] != long(CSI_ARG_MISSING) && args[i] > 0; };
+    if (!scan_intermediates.empty()) {
+      if (scan_intermediates == "!" && command == 'p') margins_whole = true, insert_mode = false;  // soft reset
+      return;
+    }
+    if (command == 'r' && !scan_leader) {
+      // Only a reset counts as the whole screen: an explicit bottom stays when the
+      // screen grows.
+      margins_whole = !(given(0) && args[0] > 1) && !given(1);
+    } else if ((command == 'h' || command == 'l') && scan_leader != '>') {
+      for (long a : args) {
+        if (!scan_leader && a == 4) insert_mode = command == 'h';
+        if (scan_leader == '?' && a == 69) side_margins = command == 'h';
+      }
+    } else if (command == 'u' && (scan_leader == '<' || scan_leader == '=')) {
+      const char leader[2] = {scan_leader, 0};
+      csi(leader, args.data(), int(args.size()), nullptr, 'u');
+    }
   }
+
+  bool may_skip() const { return scan == Scan::Ground && margins_whole && !insert_mode && !side_margins; }
 
   std::vector<unsigned>& kitty_stack() {
     return owner.alternate_screen_ ? kitty_alternate : kitty_main;
@@ -287,10 +344,70 @@ PtyScreen::PtyScreen(screen::TextScreen& screen, int cols, int rows, Reply reply
 
 PtyScreen::~PtyScreen() { vterm_free(impl_->vt); }
 
+size_t scrolled_off_prefix(std::string_view output, int rows) {
+  // The line feed that starts the last 2 * rows + 1: at most rows - 1 of them bring the
+  // cursor to the bottom, the rest scroll everything written before off the screen.
+  size_t lines = 0, last_lines_start = std::string_view::npos;
+  for (size_t at = output.size(); at-- > 0;)
+    if (output[at] == '\n' && ++lines == size_t(2 * rows + 1)) {
+      last_lines_start = at;
+      break;
+    }
+  if (last_lines_start == std::string_view::npos) return 0;
+  // Plain text only before it: no control but tab, carriage return and line feed.
+  size_t plain = 0;
+  while (plain < last_lines_start) {
+    auto b = static_cast<unsigned char>(output[plain]);
+    if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') break;
+    if (b == 0x7f) break;
+    ++plain;
+  }
+  // Ends just after a carriage return and line feed, where the column is 0 whatever
+  // came before.
+  for (size_t at = std::min(plain, last_lines_start); at >= 2; --at)
+    if (output[at - 1] == '\n' && output[at - 2] == '\r') return at;
+  return 0;
+}
+
+namespace {
+
+// The bytes at the end of `output` that begin a UTF-8 character still incomplete.
+size_t incomplete_utf8_tail(std::string_view output) {
+  for (size_t back = 1; back <= 3 && back <= output.size(); ++back) {
+    auto b = static_cast<unsigned char>(output[output.size() - back]);
+    if (b >= 0x80 && b < 0xC0) continue;  // a continuation byte: look further back
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void PtyScreen::feed(std::string_view output) {
-  impl_->scan_output(output);
-  vterm_input_write(impl_->vt, output.data(), output.size());
-  vterm_screen_flush_damage(impl_->vts);
+  Impl& d = *impl_;
+  // libvterm 0.1.4 does not carry a character split between two writes over to the
+  // next: the start of one is kept back until the rest arrives.
+  std::string joined;
+  if (!d.held_utf8.empty()) {
+    joined = std::exchange(d.held_utf8, {}) + std::string(output);
+    output = joined;
+  }
+  size_t held = incomplete_utf8_tail(output);
+  d.held_utf8.assign(output.substr(output.size() - held));
+  output.remove_suffix(held);
+  if (d.may_skip()) {
+    int rows = 0, cols = 0;
+    vterm_get_size(d.vt, &rows, &cols);
+    if (size_t skip = scrolled_off_prefix(output, rows); skip > 0) {
+      // What it leaves on the screen starts at column 0, as the skipped text did.
+      vterm_input_write(d.vt, "\r", 1);
+      output.remove_prefix(skip);
+    }
+  }
+  d.scan_output(output);
+  vterm_input_write(d.vt, output.data(), output.size());
+  vterm_screen_flush_damage(d.vts);
 }
 
 void PtyScreen::resize(int cols, int rows) {

@@ -27,7 +27,8 @@ class PtyScreen {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  // The program's output; the cells it changed are on the TextScreen afterwards.
+  // The program's output; the cells it changed are on the TextScreen afterwards. Plain
+  // lines that would scroll off within the same output are skipped.
   void feed(std::string_view output);
   // New terminal size (the PC switched between 25, 43 and 50 rows).
   void resize(int cols, int rows);
@@ -69,6 +70,12 @@ struct CellStyle {
   bool bold = false, reverse = false, blink = false, erased = false;
 };
 uint8_t pc_attribute(const CellStyle& style);
+
+// How much of `output` a screen of `rows` rows may skip: plain text (no control but tab,
+// carriage return and line feed) up to the end of a line, followed by enough line feeds
+// to scroll all of it off. Fed after a carriage return, the rest leaves the screen as the
+// whole would, while the terminal is between escape sequences and scrolls as a whole.
+size_t scrolled_off_prefix(std::string_view output, int rows);
 // The nearest of the 16 PC colours to an xterm palette index (0-255) or an RGB value.
 int pc_colour_of_index(int index);
 int pc_colour_of_rgb(int r, int g, int b);

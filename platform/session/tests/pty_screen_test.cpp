@@ -32,6 +32,13 @@ TEST_F(PtyScreenTest, TextBecomesCp437CellsWithTheCursorAfterIt) {
   EXPECT_EQ(cells.cursor_row(), 1);
 }
 
+TEST_F(PtyScreenTest, ACharacterSplitBetweenReadsShowsWhole) {
+  pty.feed("caf\xc3");
+  pty.feed("\xa9 \xe2\x94");
+  pty.feed("\x80!");
+  EXPECT_EQ(row_text(0, 7), "caf\x82 \xc4!");
+}
+
 TEST_F(PtyScreenTest, RenditionsBecomePcAttributes) {
   struct Case {
     const char* output;
@@ -60,6 +67,62 @@ TEST_F(PtyScreenTest, ScrollingMovesTheRowsUp) {
   EXPECT_EQ(row_text(0, 6), "line 2");
   EXPECT_EQ(row_text(23, 7), "line 25");
   EXPECT_EQ(row_text(24, 4), "    ");
+}
+
+// A flood of lines fed at once may skip what scrolls off; the screen must come out as
+// when the same output arrives in small reads, which never skip.
+TEST(PtyScreenFlood, LeavesTheScreenAsWhenFedInSmallReads) {
+  auto lines = [](int count, const std::string& text, const char* end = "\r\n") {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "Line " + std::to_string(i) + ": " + text + end;
+    return out;
+  };
+  const std::string plain = lines(300, "the quick brown fox");
+  struct Case {
+    const char* what;
+    std::string before, flood;
+  } cases[] = {
+      {"plain lines", "", plain},
+      {"a coloured pen fills the scrolled-in rows", "\x1b[44m", plain},
+      {"lines that wrap", "", lines(200, std::string(190, 'w'))},
+      {"a scrolling region", "\x1b[5;20r", plain},
+      {"a scrolling region reset", "\x1b[5;20r\x1b[r\x1b[3;1H", plain},
+      {"insert mode", "\x1b[4h", plain},
+      {"a sequence split before the flood", "\x1b[1;3", "1m" + plain},
+      {"inside a title string", "\x1b]0;title ", plain + "\x07" + plain},
+      {"tabs and wide text on the alternate screen", "\x1b[?1049h", lines(100, "a\tb caf\xc3\xa9 \xe4\xb8\x80")},
+      {"line feeds without carriage returns", "", lines(200, "stairs", "\n")},
+      {"the cursor in mid-line", "\x1b[10;30Habc", plain},
+      {"a bell and an escape among the lines", "", lines(100, "x") + "\a\x1b[31m" + lines(100, "y")},
+  };
+  for (const Case& c : cases) {
+    screen::TextScreen whole, pieces;
+    PtyScreen a(whole, 80, 25, nullptr), b(pieces, 80, 25, nullptr);
+    a.feed(c.before);
+    b.feed(c.before);
+    a.feed(c.flood);
+    for (size_t at = 0; at < c.flood.size(); at += 7) b.feed(std::string_view(c.flood).substr(at, 7));
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col)
+        ASSERT_TRUE(whole.at(col, row) == pieces.at(col, row)) << c.what << " at " << col << "," << row;
+    EXPECT_EQ(whole.cursor_col(), pieces.cursor_col()) << c.what;
+    EXPECT_EQ(whole.cursor_row(), pieces.cursor_row()) << c.what;
+  }
+}
+
+TEST(PtyScreenFlood, SkipsOnlyPlainWholeLinesThatScrollOff) {
+  const std::string seven = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n";
+  struct Case {
+    std::string output;
+    size_t skipped;  // on a screen of two rows: the last five line feeds stay
+  } cases[] = {
+      {seven, 6},                       // a and b
+      {"a\r\nb\x1b[m\r\n" + seven, 3},  // up to the escape
+      {"\x01" + seven, 0},
+      {"a\nb\nc\nd\ne\nf\ng\n", 0},      // no line ends at column 0
+      {"a\r\nb\r\nc\r\nd\r\ne\r\n", 0},  // too few to scroll everything off
+  };
+  for (const Case& c : cases) EXPECT_EQ(scrolled_off_prefix(c.output, 2), c.skipped) << c.output;
 }
 
 TEST_F(PtyScreenTest, CursorKeysFollowTheProgramsCursorKeyMode) {
