@@ -25,6 +25,13 @@ struct Peer {
 };
 
 const std::string kHome = "/tmp/quendal-editor-bench-" + std::to_string(getpid());
+// The documents and the editors' settings go when the run ends.
+const struct RemoveHome {
+  ~RemoveHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(kHome, ec);
+  }
+} remove_home;
 
 std::vector<Peer> editors(bool with_nano = true) {
   std::vector<Peer> p = {{"corvanda", {std::string(QUENDAL_BIN) + "/corvanda"}},
