@@ -3,6 +3,7 @@
 // text boxes (the help window's, with highlighted links).
 #include <algorithm>
 
+#include "platform/base/strings.h"
 #include "platform/toolkit/commands.h"
 #include "platform/toolkit/editbox.h"
 #include "platform/toolkit/internal.h"
@@ -81,19 +82,8 @@ void drop_combo(Window combo);
 }  // namespace
 
 std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      out.emplace_back(text.substr(start));
-      break;
-    }
-    out.emplace_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
+  if (text.empty()) return {};
+  return base::split(text, '\n');
 }
 
 // --- Text boxes and list boxes --------------------------------------------------
