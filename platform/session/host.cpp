@@ -28,6 +28,9 @@ constexpr uint8_t kStatusAttr = 0x70;
 constexpr int kLoopStepMs = 100;
 // After the shell ended: how long its last output may take to arrive.
 constexpr int kDrainMs = 200;
+// After the hang-up: how long the shell may take to end before it is killed.
+constexpr int kHangupMs = 2000;
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // At most this much of the shell's output is taken before the screen is drawn and the
 // keyboard looked at again, so a flood of output never locks the user out.
 constexpr size_t kReadBudget = 1 << 20;
@@ -44,6 +47,11 @@ class Host {
       : options_(options), term_screen_(kCols, options.rows), pc_screen_(kCols, options.rows) {}
 
   int run(std::string& error) {
+    // Asked to end: the session ends as when the shell ends, so that the terminal is
+    // restored and the session's directory removed. Set before the display, which then
+    // leaves these signals to the host.
+    for (int sig : kEndingSignals)
+      screen::event_loop::on_signal(sig, [this, sig] { ending_signal_ = sig; });
     display_ = screen::make_terminal_display(error);
     if (!display_) return -1;
     if (!display_->fits(kCols, options_.rows)) {
@@ -100,8 +108,9 @@ class Host {
       if (item && item->kind == screen::SourceItem::Kind::Input) handle(item->event);
       write_child();
       render();
-      if (input_->ended()) {
-        // The real terminal went away: the shell is told as a terminal would tell it.
+      if (input_->ended() || ending_signal_) {
+        // The real terminal went away, or the host was asked to end: the shell is told
+        // as a terminal would tell it.
         kill(child_.pid, SIGHUP);
         break;
       }
@@ -109,7 +118,9 @@ class Host {
     drain();
     screen::event_loop::unwatch(watch);
     screen::event_loop::on_signal(SIGCHLD, nullptr);
-    if (!child_done_) reap_blocking();
+    if (!child_done_) reap_bounded();
+    for (int sig : kEndingSignals) screen::event_loop::on_signal(sig, nullptr);
+    if (ending_signal_) exit_status_ = 128 + ending_signal_;
     input_.reset();
     display_->finish(shown_, exit_status_);
     close(child_.master);
@@ -230,10 +241,11 @@ class Host {
   }
 
   void draw_status() {
-    // The chord always; the host's name gives way to a message.
-    std::string chord = options_.prefix_name + " . = Ctrl+.  " + options_.prefix_name + " - = Ctrl+-";
-    std::string line = status_message_.empty() ? " tsrhost \xB3 " + chord
-                                               : " " + chord + " \xB3 " + status_message_;
+    // The chord always; with a message, in short, so that the message has the room.
+    std::string line = status_message_.empty()
+                           ? " tsrhost \xB3 " + options_.prefix_name + " . = Ctrl+.  " +
+                                 options_.prefix_name + " - = Ctrl+-"
+                           : " " + options_.prefix_name + " . - \xB3 " + status_message_;
     line.resize(kCols, ' ');
     shown_.write(0, options_.rows, line, kStatusAttr);
   }
@@ -243,8 +255,14 @@ class Host {
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
       if (pid == child_.pid) note_exit(status);
   }
-  void reap_blocking() {
+  // A shell that ignores the hang-up is given a little time, then killed.
+  void reap_bounded() {
     int status = 0;
+    for (int waited = 0; waited < kHangupMs; waited += 10) {
+      if (waitpid(child_.pid, &status, WNOHANG) == child_.pid) return note_exit(status);
+      poll(nullptr, 0, 10);
+    }
+    kill(child_.pid, SIGKILL);
     if (waitpid(child_.pid, &status, 0) == child_.pid) note_exit(status);
   }
   void note_exit(int status) {
@@ -277,6 +295,7 @@ class Host {
   std::string status_message_;
   bool child_done_ = false, child_closed_ = false;
   int exit_status_ = 0;
+  int ending_signal_ = 0;  // the signal that asked the host to end
 };
 
 }  // namespace

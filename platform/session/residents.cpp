@@ -284,7 +284,9 @@ bool Residents::route(const screen::InputEvent& event) {
       int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                          deadline - std::chrono::steady_clock::now()).count());
       pollfd p{c.fd, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+      int ready = left > 0 ? ::poll(&p, 1, left) : 0;
+      if (ready < 0 && errno == EINTR) continue;  // a signal (a child ended) is no answer
+      if (ready <= 0) {
         waiting_ = nullptr;
         drop(c, c.name + " (process " + std::to_string(c.pid) + ") did not answer and was unhooked");
         break;
