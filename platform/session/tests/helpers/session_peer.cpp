@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   std::string result;
   if (mode == "hang") {
     if (!hello(fd, proto::kVersion) || answer(fd) != "welcomed") return 1;
-    proto::ResidentInfo info{uint32_t(::getpid())};
+    proto::ResidentInfo info{uint32_t(::getpid()), {}};
+    info.hooked.add(0x09);  // the keyboard
     proto::send_message(fd, proto::MessageType::Resident, &info, sizeof info);
     std::puts("resident");
     std::fflush(stdout);
