@@ -274,6 +274,9 @@ TEST(CorvandaHelp, ShippedHelpAnswersF1Everywhere) {
       {"Alt+F o F1", "Filename"},     {"Alt+F n Alt+- F1", "Restore"},
       {"Alt+X F1", "OK"},        {"Alt+H i", "Help index"},
       {"Alt+H b", "Background and general information"},
+      {"F1", "The Duduvu Revide Vodi menu"},  // the application window's own help
+      {"Alt+F n F1", "Editing a document"},   // a document window's
+      {"Alt+V c F1", "Editing a document"},   // the chat's windows are documents
   };
   Drive d;
   InstallShipped(d);

@@ -99,6 +99,10 @@ int16_t application_proc(Window w, Msg msg, Param p1, Param p2) {
         post_message(w, Msg::Close);
         return 1;
       }
+      if (k == key::kF1) {  // the application's own help
+        send_message(w, Msg::Command, ID_HELP, 0);
+        return 1;
+      }
       if (k == key::kAltF6) {
         Window f = s.focus;
         Window doc = f;

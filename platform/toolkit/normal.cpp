@@ -191,6 +191,11 @@ int16_t normal_proc(Window w, Msg msg, Param p1, Param p2) {
         send_message(w, Msg::Command, ID_SYSCLOSE, 0);
         return 1;
       }
+      // F1 outside menus and dialogs: the window's own help, as its Help command asks.
+      if (k == key::kF1 && (w->attrib & kControlBox)) {
+        send_message(w, Msg::Command, ID_HELP, 0);
+        return 1;
+      }
       if (w->parent) return send_message(w->parent, Msg::Keyboard, p1, p2);
       return 0;
     }

@@ -205,6 +205,23 @@ TEST_F(WindowTest, CtrlF4ClosesTheDocumentAltF6WalksAltF4EndsTheLoop) {
   EXPECT_TRUE(phases.empty());
 }
 
+TEST_F(WindowTest, F1AsksTheFocusedWindowForItsHelp) {
+  Window d = create_window(WindowClass::EditBox, "doc", 2, 2, 8, 30, nullptr, app, app_proc, kDoc,
+                           as_user_data());
+  set_focus(d);
+  host.key(key::kF1);
+  phases.push_back([&] {
+    set_focus(app);
+    host.key(key::kF1);
+  });
+  phases.push_back([&] { host.key(key::kAltF4); });
+  run();
+  std::vector<std::pair<Window, uint16_t>> helps;
+  for (const Command& c : commands)
+    if (c.id == ID_HELP) helps.push_back({c.wnd, c.id});
+  EXPECT_EQ(helps, (std::vector<std::pair<Window, uint16_t>>{{d, ID_HELP}, {app, ID_HELP}}));
+}
+
 TEST_F(WindowTest, SystemMenuOfTheApplicationClosesWithAltF4AndADocumentsWithCtrlF4) {
   Window d = doc(10, 5);
   host.key(key::kAltMinus);
