@@ -120,6 +120,29 @@ TEST(Demo, FromStartToLeavingItInATerminal) {
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("send LETTER.TXT")) << pane.capture();
   ASSERT_TRUE(pane.wait_for_text("is a 16550A.")) << pane.capture();
+
+  // glimpt goes resident beside the menu; its chord captures two cells of the top row.
+  pane.type("glimpt -PLAIN");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is now available.")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("glimpt (process")) << pane.capture();
+  pane.keys("C-]");
+  pane.keys(".");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
+      << pane.capture();
+  pane.keys("F2");
+  pane.keys("Right");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "1,0"; }))
+      << pane.capture();
+  pane.keys("Enter");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return read_file(drive + "/SCREEN.000").size() == 4; }))
+      << pane.capture();
+
+  pane.type("cd QUENDAL && qdsetup");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("Simplified Setup")) << pane.capture();
+  pane.keys("q");
+  ASSERT_TRUE(pane.wait_for_text("QUENDAL$")) << pane.capture();
   pane.type("exit");
   pane.keys("Enter");
   ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return !read_file(pane.dir() + "/status.txt").empty(); }))
