@@ -238,6 +238,13 @@ TEST_F(Package, EveryProgramRunsFromIt) {
   r = run(root("bin/tsrhost"), {"--version"}, env());
   EXPECT_EQ(r.status, 0) << r.err;
 
+  // The installed demo lays its drive out from share/quendal, with the shipped tools.
+  std::string drive = scratch_->beside("demo");
+  r = run(root("share/quendal/demo/run"), {drive}, env());
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const char* file : {"ZEZUDA.EXE", "ZIZIRE.BAT", "machine.ini", "WIZARD/ZEDI.INI", "QUENDAL/REZOZO.EXE"})
+    EXPECT_TRUE(fs::exists(drive + "/" + file)) << file;
+
   // The setup on program files made by the shipped generator; its input ends at once.
   std::string files = scratch_->beside("files");
   fs::create_directories(files);
