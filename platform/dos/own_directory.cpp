@@ -18,11 +18,13 @@ std::string own_program_path(const std::string& host_program_path, std::string& 
   fs::path dir = self.parent_path(), name = self.filename();
   if (dir.empty() || name.empty()) return host_program_path;
   // An installed program: its shipped files lie in <prefix>/share/quendal/<name>, and
-  // its directory is no place to write (the user cannot; root should not).
+  // its directory is no place to write (the user cannot; root should not). One that
+  // ships none keeps nothing of its own there either.
   fs::path shipped = dir.parent_path() / "share" / "quendal" / name;
   std::error_code ec;
   bool installed = fs::is_directory(dir.parent_path() / "share" / "quendal", ec);
-  if (!installed && ::access(dir.c_str(), W_OK) == 0) return host_program_path;
+  if (installed ? !fs::is_directory(shipped, ec) : ::access(dir.c_str(), W_OK) == 0)
+    return host_program_path;
 
   fs::path data_home;
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -24,10 +24,11 @@ struct StandardOptions {
                               const StandardOptions* standard_options = nullptr);
 
 // The program path the DOS state gives a program started from `host_program_path`:
-// that path itself (a run from the build tree), or, for a program installed where its
-// own files cannot be written, the same name in $XDG_DATA_HOME/quendal/<name>/ (else
-// ~/.local/share/quendal/<name>/), made and laid out from <prefix>/share/quendal/<name>/
-// on first use. `warning` says why the directory could not be made or laid out.
+// that path itself (a run from the build tree, an installed program that ships no
+// files), or, for an installed program with files in <prefix>/share/quendal/<name>/ or
+// one whose directory the user cannot write, the same name in
+// $XDG_DATA_HOME/quendal/<name>/ (else ~/.local/share/quendal/<name>/), made and laid
+// out from the shipped files on first use. `warning` says why the directory could not be made or laid out.
 std::string own_program_path(const std::string& host_program_path, std::string& warning);
 
 // Tests: the DOS state over the active machine, as run_program sets it up, without a

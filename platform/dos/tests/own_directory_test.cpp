@@ -64,6 +64,14 @@ TEST_F(OwnDirectory, InstalledProgramGetsAPerUserDirectoryLaidOutOnce) {
   EXPECT_EQ(qtest::read_file(user + "Extra.txt"), "new");
 }
 
+TEST_F(OwnDirectory, InstalledProgramThatShipsNothingKeepsItsDirectory) {
+  install();
+  qtest::write_file(at("usr/bin/uartid"), "program");
+  EXPECT_EQ(own(at("usr/bin/uartid")), at("usr/bin/uartid"));
+  struct stat st;
+  EXPECT_NE(::stat(at("home/.local").c_str(), &st), 0);
+}
+
 TEST_F(OwnDirectory, DataHomeFromTheEnvironment) {
   std::string program = install();
   struct Case {
