@@ -150,6 +150,35 @@ TEST(Demo, FromStartToLeavingItInATerminal) {
   EXPECT_EQ(read_file(pane.dir() + "/status.txt"), "ended 0\n");
 }
 
+// A program in a directory its user cannot write keeps its own files per user: the
+// options saved from the menu land there. Run as nobody when the tests run as root,
+// who could write anywhere.
+TEST(InstalledUse, MenuInAnUnwritableDirectorySavesItsOptionsPerUser) {
+  qtest::TempDrive t("unwritable");
+  ::chmod(t.dir.c_str(), 0755);
+  fs::create_directories(t.beside("home"));
+  ::chmod(t.beside("home").c_str(), 0777);
+  fs::create_directories(t.beside("opt"));
+  fs::copy_file(qtest::built_program("corvanda"), t.beside("opt/corvanda"));
+  ::chmod(t.beside("opt").c_str(), 0555);
+  qtest::write_file(t.machine_file(), "[machine]\nclock = virtual\ndisplay = headless\n");
+  qtest::write_file(t.key_script(), "Alt+O s Alt+F4\n");
+
+  qtest::Command c;
+  c.program = t.beside("opt/corvanda");
+  if (::geteuid() == 0) {
+    c.args = {"--reuid=65534", "--regid=65534", "--clear-groups", c.program};
+    c.program = "/usr/bin/setpriv";
+  }
+  c.cwd = t.beside("home");
+  c.env = {{"HOME", t.beside("home")}, {"QUENDAL_MACHINE", t.machine_file()}, {"QUENDAL_KEYS", t.key_script()}};
+  qtest::Run r = qtest::run_program(c);
+  ::chmod(t.beside("opt").c_str(), 0755);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(t.beside("home/.local/share/quendal/corvanda/Corvanda.cfg")).size(), 227u) << r.err;
+  EXPECT_FALSE(fs::exists(t.beside("opt/Corvanda.cfg")));
+}
+
 // The .deb made from this build, unpacked into a scratch root: its files, its
 // dependencies, and every program run from there as installed.
 class Package : public ::testing::Test {
