@@ -247,6 +247,35 @@ TEST_F(Package, MenuKeepsItsFilesInThePerUserDirectory) {
   EXPECT_NE(read_file(scratch_->beside("screen.log")).find("Help for help"), std::string::npos);
 }
 
+// The installed demo in a real terminal: the installed session host, with the installed
+// menu resident in it, laid out in the per-user data directory.
+TEST_F(Package, InstalledDemoInATerminal) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  qtest::TmuxPane pane(80, 26);
+  std::string data = pane.dir() + "/data";
+  ASSERT_TRUE(pane.start("LC_ALL=C.UTF-8 XDG_DATA_HOME=" + data + " " + root("share/quendal/demo/run") +
+                         "\necho ended $? > " + pane.dir() + "/status.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("Press Enter to start.")) << pane.capture();
+  EXPECT_NE(pane.capture().find("Drive C: is " + data + "/quendal/demo"), std::string::npos) << pane.capture();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  pane.keys("C-]");
+  pane.keys("-");
+  ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi   Version 1.02")) << pane.capture();
+  pane.keys("M-x");
+  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.capture().find("Version 1.02") == std::string::npos; }))
+      << pane.capture();
+  pane.type("exit");
+  pane.keys("Enter");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return !read_file(pane.dir() + "/status.txt").empty(); }))
+      << pane.capture();
+  EXPECT_EQ(read_file(pane.dir() + "/status.txt"), "ended 0\n");
+  EXPECT_TRUE(fs::exists(data + "/quendal/demo/ZEZUDA.EXE"));
+  EXPECT_TRUE(fs::exists(data + "/quendal/corvanda/Corvanda.hlp"));
+}
+
 TEST_F(Package, EveryProgramRunsFromIt) {
   qtest::Run r = run(root("bin/uartid"), {}, env());
   EXPECT_EQ(r.status, 0) << r.err;
