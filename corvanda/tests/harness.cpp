@@ -48,13 +48,14 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   c.screen_log = screen_log();
   if (!full_disk) return qtest::run_program(c);
 
-  // The shell's limit is in 512-byte blocks; a write past it fails as on a full disk
-  // (with the signal it would also raise ignored, as the program inherits that). The
-  // program's standard output is a pipe to cat, which writes it out unlimited.
+  // The shell's limit is in 512-byte blocks, set as a user sets it: the signal a write
+  // past it raises stays the default, which the program must survive, so the write
+  // fails as on a full disk. The program's standard output is a pipe to cat, which
+  // writes it out unlimited.
   const std::string status = beside("status");
   c.args.insert(c.args.begin(),
                 {"-c",
-                 "trap '' XFSZ; (ulimit -f " + std::to_string(m.full_disk_kb * 2) +
+                 "(ulimit -f " + std::to_string(m.full_disk_kb * 2) +
                      "; \"$0\" \"$@\"; echo $? > '" + status + "') | cat; exit $(cat '" +
                      status + "')",
                  c.program});

@@ -1,5 +1,6 @@
 // The start and end of a program, and its console input, over the active machine.
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,10 @@ void run_program(int argc, char** argv, pc::ProgramKind kind,
       std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
   }
+  // A file that outgrows the user's size limit (ulimit -f) is a write that fails, as
+  // on a full disk: reported and survived, not a signal that ends the program with the
+  // terminal left raw and the work lost. What the program starts gets the default back.
+  ::signal(SIGXFSZ, SIG_IGN);
   pc::MachineConfig config;
   std::string error;
   if (!pc::machine_from_environment(config, error) || !pc::hosted::connect(error)) {

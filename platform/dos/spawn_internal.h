@@ -15,7 +15,7 @@ struct ChildIo {
 };
 
 // Starts argv[0] (a host path) with the children's environment (the host's, with
-// QUENDAL_KEYS and QUENDAL_SCREEN_LOG empty) and default SIGINT/SIGQUIT/SIGPIPE.
+// QUENDAL_KEYS and QUENDAL_SCREEN_LOG empty) and default SIGINT/SIGQUIT/SIGPIPE/SIGXFSZ.
 // Returns 0 or the errno of the failed start.
 int spawn_child(const std::vector<std::string>& argv, const ChildIo& io, pid_t& pid);
 
