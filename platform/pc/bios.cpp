@@ -3,6 +3,7 @@
 #include "platform/pc/bios.h"
 
 #include "platform/pc/clock.h"
+#include "platform/pc/hosted.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/ports.h"
@@ -204,7 +205,7 @@ bool set_rows(int wanted) {
   if (wanted != 25 && wanted != 43 && wanted != 50) return false;
   if (!is_text_mode()) return false;
   if (wanted != 25 && adapter() != pc::AdapterKind::EGA && adapter() != pc::AdapterKind::VGA) return false;
-  if (!m.display->fits(m.screen.cols(), wanted)) return false;
+  if (!m.display->fits(m.screen.cols(), wanted) || !pc::hosted::switch_rows(wanted)) return false;
   int col = m.screen.cursor_col(), row = m.screen.cursor_row();
   m.screen.resize(m.screen.cols(), wanted);
   m.screen.clear(0x07);

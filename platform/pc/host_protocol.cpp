@@ -18,6 +18,8 @@ int payload_size(MessageType type) {
     case MessageType::TakenOver:
     case MessageType::Released: return sizeof(VectorSet);
     case MessageType::Present: return sizeof(Present);
+    case MessageType::Rows: return sizeof(Rows);
+    case MessageType::RowsDone: return sizeof(RowsDone);
     case MessageType::Resident: return sizeof(ResidentInfo);
     case MessageType::Welcome:
     case MessageType::Refused:

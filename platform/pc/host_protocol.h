@@ -9,13 +9,16 @@
 // exact size. The first message of a program is Hello with the protocol version; the
 // host answers Welcome, or Refused for any other version, and closes the socket on
 // anything it does not expect. The host also checks that the peer runs as the same
-// user. Version 1 messages:
+// user. Version 2 messages:
 //   program -> host: Hello, Resident (the program stays, its process went on in the
 //     background), KeyDone (a Key went through the program's keyboard hooks: passed on
 //     or swallowed), PopupBegin (the program takes the screen and the keyboard),
 //     Present (the pop-up's screen in the shared buffer is to be shown, with its
-//     cursor), PopupEnd, Bell
-//   host -> program: Welcome, Refused, Key (to run through the keyboard hooks),
+//     cursor), PopupEnd, Bell, Rows (the program in the foreground asks whether the
+//     screen can have 25, 43 or 50 rows, or switches it: the session's terminal
+//     follows before the answer)
+//   host -> program: Welcome, Refused, RowsDone (the answer to Rows), Key (to run
+//     through the keyboard hooks),
 //     Input (a key or mouse action for the pop-up that has the keyboard), TakenOver and
 //     Released (a resident started later hooked some of the same vectors, so they no
 //     longer point to this program's handlers; or no longer does), Quit (the session
@@ -30,7 +33,7 @@
 
 namespace pc::host_protocol {
 
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 inline constexpr char kSocketName[] = "host.sock";
 inline constexpr char kMemoryName[] = "pc.mem";
 inline constexpr char kMagic[8] = {'Q', 'U', 'E', 'N', 'D', 'A', 'L', '1'};
@@ -49,7 +52,7 @@ struct SharedPc {
 
 enum class MessageType : uint16_t {
   Hello = 1, Welcome, Refused, Resident, Key, KeyDone, Input, PopupBegin, Present,
-  PopupEnd, Bell, Quit, TakenOver, Released,
+  PopupEnd, Bell, Quit, TakenOver, Released, Rows, RowsDone,
 };
 
 // A set of interrupt vectors, one bit each.
@@ -89,6 +92,15 @@ struct KeyDone {
 
 struct Present {
   uint8_t cursor_col, cursor_row, cursor_visible, reserved;
+};
+
+struct Rows {
+  uint8_t rows;
+  uint8_t apply;  // 0: only asks whether the host can show them
+};
+
+struct RowsDone {
+  uint8_t ok;  // 1: the rows can be shown (and, when applied, are)
 };
 
 // The payload size each type must have; -1 for a type a peer may not send.

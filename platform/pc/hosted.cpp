@@ -330,4 +330,64 @@ bool fork_resident(std::function<bool()> still_resident) {
   serve(still_resident);
 }
 
+namespace {
+
+// Asks the host about `rows` rows for the screen and waits for its answer (which comes
+// after the session's terminal has them, when applied).
+bool ask_rows(int rows, bool apply) {
+  Connection& c = connection();
+  proto::Rows request{uint8_t(rows), uint8_t(apply)};
+  if (!send(proto::MessageType::Rows, &request, sizeof request)) return false;
+  for (int waited = 0; !c.closed && waited < 5000; waited += 100) {
+    proto::MessageType type;
+    std::string payload;
+    proto::ReadResult r;
+    while ((r = proto::take_message(c.incoming, type, payload)) == proto::ReadResult::Message) {
+      if (type == proto::MessageType::RowsDone) return payload[0] == 1;
+      if (type == proto::MessageType::Quit) c.closed = true;
+    }
+    if (r == proto::ReadResult::Invalid) c.closed = true;
+    pollfd p{c.socket, POLLIN, 0};
+    if (c.closed || ::poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    ssize_t n = ::recv(c.socket, buffer, sizeof buffer, 0);
+    if (n > 0) c.incoming.append(buffer, size_t(n));
+    else if (n == 0 || errno != EINTR) c.closed = true;
+  }
+  return false;
+}
+
+// The terminal display of a program in the foreground: a screen taller than the
+// session's terminal fits when the host can give the terminal those rows.
+class ForegroundDisplay final : public screen::Display {
+ public:
+  explicit ForegroundDisplay(std::unique_ptr<screen::Display> terminal) : terminal_(std::move(terminal)) {}
+  void present(screen::TextScreen& s) override { terminal_->present(s); }
+  void input_wait(screen::TextScreen& s) override { terminal_->input_wait(s); }
+  void snap(screen::TextScreen& s) override { terminal_->snap(s); }
+  void beep() override { terminal_->beep(); }
+  void finish(screen::TextScreen& s, int status) override { terminal_->finish(s, status); }
+  bool fits(int cols, int rows) const override {
+    if (terminal_->fits(cols, rows)) return true;
+    return cols <= proto::kVideoCols && ask_rows(rows, false);
+  }
+  void suspend() override { terminal_->suspend(); }
+  void resume(screen::TextScreen& s) override { terminal_->resume(s); }
+
+ private:
+  std::unique_ptr<screen::Display> terminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<screen::Display> foreground_display(std::unique_ptr<screen::Display> terminal) {
+  if (!active() || !terminal) return terminal;
+  return std::make_unique<ForegroundDisplay>(std::move(terminal));
+}
+
+bool switch_rows(int rows) {
+  if (!active() || dynamic_cast<HostDisplay*>(machine().display.get())) return true;
+  return ask_rows(rows, true);
+}
+
 }  // namespace pc::hosted

@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "platform/screen/display.h"
 #include "platform/screen/text_screen.h"
 
 namespace pc::hosted {
@@ -31,5 +33,12 @@ void unlock_memory();
 // The process of the part that stays ends when `still_resident` says no more (the
 // program removed itself, or its pop-up registration ended).
 bool fork_resident(std::function<bool()> still_resident);
+
+// The screen's rows follow the PC's: the terminal display of a program in the
+// foreground, which also fits a screen the host can switch its terminal to; and the
+// switch, done by the host before the screen changes (true outside a session, and for
+// a resident's pop-up, whose screen the host shows as it is).
+std::unique_ptr<screen::Display> foreground_display(std::unique_ptr<screen::Display> terminal);
+bool switch_rows(int rows);
 
 }  // namespace pc::hosted

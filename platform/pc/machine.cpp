@@ -8,6 +8,7 @@
 
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/hosted.h"
 #include "platform/pc/direct_ports.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/uart.h"
@@ -97,7 +98,7 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     std::string error;
     screen::TerminalOptions options;
     options.keep_final_screen = kind == ProgramKind::Report;
-    io.display = screen::make_terminal_display(options, error);
+    io.display = hosted::foreground_display(screen::make_terminal_display(options, error));
     io.display_is_terminal = bool(io.display);
     if (!io.display && config.display == DisplayKind::Terminal) fail("cannot use the terminal: " + error);
     while (!error.empty() && error.back() == '\n') error.pop_back();

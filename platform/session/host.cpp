@@ -78,6 +78,7 @@ class Host {
       render();
     });
     residents_.on_bell([this] { display_->beep(); });
+    residents_.on_rows([this](int rows, bool apply) { return switch_rows(rows, apply); });
     residents_.on_status([this](const std::string& message) {
       show_status(message);
       render();
@@ -200,6 +201,27 @@ class Host {
       to_child_.clear();  // the shell's side is gone
       return;
     }
+  }
+
+  // A program switches the PC screen between 25, 43 and 50 rows: the shell's terminal
+  // follows (the program gets SIGWINCH) and the real terminal shows the new screen with
+  // the status line below it, when it has the room.
+  bool switch_rows(int rows, bool apply) {
+    if (rows != 25 && rows != 43 && rows != 50) return false;
+    if (rows == options_.rows) return true;
+    if (!display_->fits(kCols, rows)) return false;
+    if (!apply) return true;
+    read_child();  // what was written for the old size first
+    options_.rows = rows;
+    resize_pty(child_.master, kCols, rows);
+    pty_->resize(kCols, rows);
+    pc_screen_.resize(kCols, rows);
+    status_line_ = display_->fits(kCols, rows + 1);
+    shown_.resize(kCols, rows + (status_line_ ? 1 : 0));
+    residents_.set_rows(rows);
+    dirty_ = status_dirty_ = true;
+    render();
+    return true;
   }
 
   // The shell's screen goes into the PC's video buffer, except while a pop-up has it;

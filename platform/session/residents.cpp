@@ -104,6 +104,8 @@ bool Residents::open(int rows, std::string& error) {
   return true;
 }
 
+void Residents::set_rows(int rows) { static_cast<proto::SharedPc*>(shared_)->rows = uint32_t(rows); }
+
 std::span<screen::Cell> Residents::video() {
   auto* pc = static_cast<proto::SharedPc*>(shared_);
   return {pc->video, std::size(pc->video)};
@@ -213,6 +215,13 @@ bool Residents::handle_messages(Client& c) {
       case proto::MessageType::Bell:
         if (on_bell_) on_bell_();
         break;
+      case proto::MessageType::Rows: {
+        proto::Rows r;
+        std::memcpy(&r, payload.data(), sizeof r);
+        proto::RowsDone done{uint8_t(on_rows_ && on_rows_(r.rows, r.apply != 0))};
+        if (!proto::send_message(c.fd, proto::MessageType::RowsDone, &done, sizeof done)) return false;
+        break;
+      }
       default:
         return false;  // only the host sends the rest
     }

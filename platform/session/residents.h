@@ -43,6 +43,11 @@ class Residents {
   void on_screen(std::function<void(bool ended)> f) { on_screen_ = std::move(f); }
   void on_bell(std::function<void()> f) { on_bell_ = std::move(f); }
   void on_status(std::function<void(const std::string&)> f) { on_status_ = std::move(f); }
+  // A program in the foreground asks for a screen of `rows` rows (`apply`: switches to
+  // it); whether it can be shown, and when applied, is.
+  void on_rows(std::function<bool(int rows, bool apply)> f) { on_rows_ = std::move(f); }
+  // The PC screen's rows, as the programs find them in the shared memory.
+  void set_rows(int rows);
 
   struct Client;
 
@@ -66,6 +71,7 @@ class Residents {
   std::function<void(bool)> on_screen_;
   std::function<void()> on_bell_;
   std::function<void(const std::string&)> on_status_;
+  std::function<bool(int, bool)> on_rows_;
 };
 
 }  // namespace session

@@ -72,6 +72,35 @@ TEST(TsrhostInTmux, KeysReachTheShellAsATerminalSendsThem) {
   }
 }
 
+// A program that switches the PC screen to 43 or 50 rows gets a terminal of that size,
+// shown with the status line below it, when the real terminal has the room.
+TEST(TsrhostInTmux, TheTerminalFollowsTheScreensRows) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    int pane_rows, rows;
+    int shown;  // the rows the shell's terminal has afterwards
+  } cases[] = {{52, 50, 50}, {52, 43, 43}, {30, 43, 25}};
+  for (const Case& c : cases) {
+    TmuxPane pane(80, c.pane_rows);
+    const std::string d = pane.dir();
+    qtest::write_file(d + "/rows.ini", "[machine]\nadapter = vga\nclock = virtual\nrows = " + std::to_string(c.rows) + "\n");
+    ASSERT_TRUE(pane.start("cd " + d + "\nLC_ALL=C.UTF-8 " + tsrhost() + " sh -c 'QUENDAL_MACHINE=" + d +
+                           "/rows.ini " + qtest::built_program("portinfo") +
+                           "; stty size > size.txt; read line'\nexec sleep 600\n"));
+    ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/size.txt").empty(); })) << pane.capture();
+    EXPECT_EQ(read_file(d + "/size.txt"), std::to_string(c.shown) + " 80\n") << c.rows;
+    auto status_line_below = [&] {
+      std::string screen = pane.capture();
+      size_t row_start = 0;
+      for (int row = 0; row < c.shown && row_start < screen.size(); ++row)
+        row_start = screen.find('\n', row_start) + 1;
+      return row_start < screen.size() && screen.compare(row_start, 12, " tsrhost \xe2\x94\x82") == 0;
+    };
+    EXPECT_TRUE(TmuxPane::wait_for(status_line_below)) << c.rows << "\n" << pane.capture();
+    pane.keys("Enter");
+  }
+}
+
 TEST(TsrhostInTmux, ATerminalTooSmallIsRefusedWithAMessage) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(60, 20);
