@@ -107,70 +107,96 @@ struct PtyScreen::Impl {
   enum class Scan { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape } scan = Scan::Ground;
   char scan_leader = 0;
   std::string scan_parameters, scan_intermediates;
+  int scan_arguments = 1;
+  bool scan_dropping = false;  // past the last argument libvterm can take
+  bool scan_overflow = false;  // more parameters than were kept here
   bool margins_whole = true, insert_mode = false, side_margins = false;
   std::string held_utf8;  // the start of a character the next read completes
 
-  void scan_output(std::string_view bytes) {
-    for (char ch : bytes) {
-      auto b = static_cast<unsigned char>(ch);
-      if (scan == Scan::Ground) {
-        if (b == 0x1b) scan = Scan::Escape;
-        continue;
-      }
-      if (b == 0x18 || b == 0x1a) {  // CAN and SUB end a sequence, not a string
-        if (scan != Scan::String && scan != Scan::StringEscape) scan = Scan::Ground;
-        continue;
-      }
-      switch (scan) {
-        case Scan::Ground: break;
-        case Scan::String:
-          if (b == 0x07) scan = Scan::Ground;
-          else if (b == 0x1b) scan = Scan::StringEscape;
-          break;
-        case Scan::StringEscape:
-          if (b == '\\') {
-            scan = Scan::Ground;
-            break;
-          }
-          scan = Scan::Escape;  // the string ended; what follows starts a new sequence
-          [[fallthrough]];
-        case Scan::Escape:
-          if (b == '[') {
-            scan = Scan::Csi;
-            scan_leader = 0;
-            scan_parameters.clear();
-            scan_intermediates.clear();
-          } else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
-            scan = Scan::String;
-          } else if (b >= 0x20 && b <= 0x2f) {
-            scan = Scan::EscapeIntermediate;
-          } else if (b == 'c') {
-            margins_whole = true, insert_mode = side_margins = false;  // a full reset
-            scan = Scan::Ground;
-          } else if (b != 0x1b && b >= 0x20) {
-            scan = Scan::Ground;
-          }
-          break;
-        case Scan::EscapeIntermediate:
-          if (b == 0x1b) scan = Scan::Escape;
-          else if (b >= 0x30 && b <= 0x7e) scan = Scan::Ground;
-          break;
-        case Scan::Csi:
-          if (b == 0x1b) {
-            scan = Scan::Escape;
-          } else if (b >= 0x3c && b <= 0x3f && scan_parameters.empty() && !scan_leader) {
-            scan_leader = char(b);
-          } else if (b >= 0x30 && b <= 0x3f) {
-            if (scan_parameters.size() < 32) scan_parameters += char(b);
-          } else if (b >= 0x20 && b <= 0x2f) {
-            if (scan_intermediates.size() < 4) scan_intermediates += char(b);
-          } else if (b >= 0x40 && b <= 0x7e) {
-            scanned_csi(char(b));
-            scan = Scan::Ground;
-          }
-          break;  // other controls are carried out inside a sequence
+  // Follows `bytes`; the bytes libvterm may see are `bytes` itself (false), or `kept`
+  // (true) when some had to go: libvterm 0.1.4 writes past its array of arguments on a
+  // CSI sequence of more than 16, so the parameters after the 16th are dropped, as a
+  // terminal ignores them.
+  bool scan_output(std::string_view bytes, std::string& kept) {
+    bool filtered = false;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      bool keep = scan_byte(static_cast<unsigned char>(bytes[at]));
+      if (!keep && !filtered) {
+        kept.assign(bytes.substr(0, at));
+        filtered = true;
+      } else if (keep && filtered) {
+        kept += bytes[at];
       }
     }
+    return filtered;
+  }
+
+  static constexpr int kMaxArguments = 16;
+
+  bool scan_byte(unsigned char b) {
+    if (scan == Scan::Ground) {
+      if (b == 0x1b) scan = Scan::Escape;
+      return true;
+    }
+    if (b == 0x18 || b == 0x1a) {  // CAN and SUB end a sequence, not a string
+      if (scan != Scan::String && scan != Scan::StringEscape) scan = Scan::Ground;
+      return true;
+    }
+    switch (scan) {
+      case Scan::Ground: break;
+      case Scan::String:
+        if (b == 0x07) scan = Scan::Ground;
+        else if (b == 0x1b) scan = Scan::StringEscape;
+        break;
+      case Scan::StringEscape:
+        if (b == '\\') {
+          scan = Scan::Ground;
+          break;
+        }
+        scan = Scan::Escape;  // the string ended; what follows starts a new sequence
+        [[fallthrough]];
+      case Scan::Escape:
+        if (b == '[') {
+          scan = Scan::Csi;
+          scan_leader = 0;
+          scan_parameters.clear();
+          scan_intermediates.clear();
+          scan_arguments = 1;
+          scan_dropping = scan_overflow = false;
+        } else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
+          scan = Scan::String;
+        } else if (b >= 0x20 && b <= 0x2f) {
+          scan = Scan::EscapeIntermediate;
+        } else if (b == 'c') {
+          margins_whole = true, insert_mode = side_margins = false;  // a full reset
+          scan = Scan::Ground;
+        } else if (b != 0x1b && b >= 0x20) {
+          scan = Scan::Ground;
+        }
+        break;
+      case Scan::EscapeIntermediate:
+        if (b == 0x1b) scan = Scan::Escape;
+        else if (b >= 0x30 && b <= 0x7e) scan = Scan::Ground;
+        break;
+      case Scan::Csi:
+        if (b == 0x1b) {
+          scan = Scan::Escape;
+        } else if (b >= 0x3c && b <= 0x3f && scan_parameters.empty() && !scan_leader) {
+          scan_leader = char(b);
+        } else if (b >= 0x30 && b <= 0x3f) {
+          if ((b == ';' || b == ':') && ++scan_arguments > kMaxArguments) scan_dropping = true;
+          if (scan_dropping) return false;
+          if (scan_parameters.size() < 64) scan_parameters += char(b);
+          else scan_overflow = true;
+        } else if (b >= 0x20 && b <= 0x2f) {
+          if (scan_intermediates.size() < 4) scan_intermediates += char(b);
+        } else if (b >= 0x40 && b <= 0x7e) {
+          scanned_csi(char(b));
+          scan = Scan::Ground;
+        }
+        break;  // other controls are carried out inside a sequence
+    }
+    return true;
   }
 
   void scanned_csi(char command) {
@@ -190,7 +216,9 @@ struct PtyScreen::Impl {
       if (scan_intermediates == "!" && command == 'p') margins_whole = true, insert_mode = false;  // soft reset
       return;
     }
-    if (command == 'r' && !scan_leader) {
+    if (command == 'r' && !scan_leader && (scan_overflow || scan_dropping)) {
+      margins_whole = false;  // not known: taken as set
+    } else if (command == 'r' && !scan_leader) {
       // Only a reset counts as the whole screen: an explicit bottom stays when the
       // screen grows.
       margins_whole = !(given(0) && args[0] > 1) && !given(1);
@@ -405,7 +433,8 @@ void PtyScreen::feed(std::string_view output) {
       output.remove_prefix(skip);
     }
   }
-  d.scan_output(output);
+  std::string kept;
+  if (d.scan_output(output, kept)) output = kept;
   vterm_input_write(d.vt, output.data(), output.size());
   vterm_screen_flush_damage(d.vts);
 }

@@ -56,6 +56,16 @@ TEST_F(PtyScreenTest, RenditionsBecomePcAttributes) {
   }
 }
 
+// libvterm 0.1.4 writes past its arguments on more than 16: the rest are dropped.
+TEST_F(PtyScreenTest, ASequenceWithTooManyParametersIsTakenWithoutHarm) {
+  std::string many = "\x1b[";
+  for (int i = 0; i < 40; ++i) many += "1;";
+  pty.feed(many + "31mX\x1b[0;32mY");
+  EXPECT_EQ(row_text(0, 3), "XY ");
+  EXPECT_EQ(cells.at(0, 0).attr, 0x0F);  // bold from the first sixteen, not the red after
+  EXPECT_EQ(cells.at(1, 0).attr, 0x02);
+}
+
 TEST_F(PtyScreenTest, ErasingKeepsTheBackgroundButNotReverse) {
   pty.feed("\x1b[44m\x1b[2K\x1b[0m\r\n\x1b[7m\x1b[2K\x1b[0m");
   EXPECT_EQ(cells.at(40, 0).attr, 0x17);

@@ -94,3 +94,53 @@ TEST(TsrhostFaults, APeerOutsideTheProtocolIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pane's rows of text without the host's status line, and its cursor.
+std::string shown(TmuxPane& pane, int rows) {
+  std::string screen = pane.capture(), out;
+  size_t at = 0;
+  for (int row = 0; row < rows && at < screen.size(); ++row) {
+    size_t end = screen.find('\n', at);
+    out += screen.substr(at, end - at + 1);
+    at = end + 1;
+  }
+  return out + pane.format("cursor #{cursor_x},#{cursor_y}");
+}
+
+}  // namespace
+
+// What a program writes shows through the host as it shows in the terminal itself:
+// the same program in a plain pane and in tsrhost, the captures compared.
+TEST(TsrhostFaults, ProgramsShowAsInTheTerminalItself) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* what;
+    const char* script;  // sh; it ends with the screen to compare
+  } cases[] = {
+      {"a flood of output", "seq 1 300000; printf '\\033[44mblue\\033[0m\\n'; seq 1 5000 | tr '\\n' ' '"},
+      {"the alternate screen and back",
+       "echo main; printf '\\033[?1049h\\033[2J\\033[5;5Hon the alternate'; printf '\\033[?1049l'; echo back"},
+      {"inside the alternate screen", "echo main; printf '\\033[?1049h\\033[H\\033[2J\\033[10;20Hthere'"},
+      {"malformed and unknown sequences",
+       "printf 'a\\033[999999;999999Hb\\033[H\\033[?q\\033]0;title\\007c\\033[38;5;999md\\033P junk "
+       "\\033\\\\e\\r\\n\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30"
+       ";31;32;33mfg\\033[Zh'"},
+      {"a resize asked of the terminal", "printf '\\033[8;50;100tasked\\n'; stty size"},
+      {"a scrolling region", "printf '\\033[5;10r\\033[10;1H'; seq 1 40; printf '\\033[r'"},
+  };
+  for (const Case& c : cases) {
+    TmuxPane plain(80, 25), hosted(80, 26);
+    for (TmuxPane* pane : {&plain, &hosted}) {
+      const std::string d = pane->dir();
+      qtest::write_file(d + "/program.sh", std::string(c.script) + "\n: > done\nexec sleep 600\n");
+      std::string run = pane == &hosted ? tsrhost() + " sh program.sh" : "sh program.sh";
+      ASSERT_TRUE(pane->start("cd " + d + "\nLC_ALL=C.UTF-8 " + run + "\n"));
+      ASSERT_TRUE(TmuxPane::wait_for([&] { return exists(d + "/done"); })) << c.what;
+    }
+    std::string expected;
+    EXPECT_TRUE(TmuxPane::wait_for([&] { return (expected = shown(plain, 25)) == shown(hosted, 25); }))
+        << c.what << "\n" << expected << "\n---\n" << shown(hosted, 25);
+  }
+}
