@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -278,6 +279,12 @@ bool connect(std::string& error) {
   }
   c.incoming = reply;
   c.memory_fd = ::open(memory_path.c_str(), O_RDWR | O_CLOEXEC);
+  // A file shorter than the memory would end the program on its first touch (SIGBUS).
+  struct stat st;
+  if (c.memory_fd >= 0 && (::fstat(c.memory_fd, &st) != 0 || size_t(st.st_size) < sizeof(proto::SharedPc))) {
+    error = "the session host's memory " + memory_path + " is not of this version";
+    return false;
+  }
   void* map = c.memory_fd < 0 ? MAP_FAILED
                               : ::mmap(nullptr, sizeof(proto::SharedPc), PROT_READ | PROT_WRITE,
                                        MAP_SHARED, c.memory_fd, 0);
