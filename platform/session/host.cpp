@@ -108,6 +108,7 @@ class Host {
       std::optional<screen::SourceItem> item = input_->take(0, kLoopStepMs);
       if (item && item->kind == screen::SourceItem::Kind::Input) handle(item->event);
       write_child();
+      follow_terminal_size();
       render();
       if (input_->ended() || ending_signal_) {
         // The real terminal went away, or the host was asked to end: the shell is told
@@ -222,6 +223,17 @@ class Host {
     dirty_ = status_dirty_ = true;
     render();
     return true;
+  }
+
+  // The real terminal was resized: the status line goes when there is no row for it
+  // (rather than the whole screen giving way to "too small"), and comes back with one.
+  void follow_terminal_size() {
+    bool room = display_->fits(kCols, options_.rows + 1);
+    if (room == status_line_) return;
+    status_line_ = room;
+    shown_.resize(kCols, options_.rows + (room ? 1 : 0));
+    pc_screen_.damage_all();
+    dirty_ = status_dirty_ = true;
   }
 
   // The shell's screen goes into the PC's video buffer, except while a pop-up has it;

@@ -57,6 +57,9 @@ std::string TmuxPane::format(const char* f) {
 
 void TmuxPane::keys(const std::string& k) { run(tmux_ + "send-keys -t probe " + k); }
 void TmuxPane::type(const std::string& text) { run(tmux_ + "send-keys -t probe -l " + quoted(text)); }
+void TmuxPane::resize(int cols, int rows) {
+  run(tmux_ + "resize-window -t probe -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
 
 bool TmuxPane::wait_for(const std::function<bool()>& done) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -27,6 +27,8 @@ class TmuxPane {
   void keys(const std::string& k);
   // Text typed as it stands.
   void type(const std::string& text);
+  // The window's new size, as when the user resizes the terminal.
+  void resize(int cols, int rows);
 
   // Polls until `done` holds, for at most ten seconds.
   static bool wait_for(const std::function<bool()>& done);

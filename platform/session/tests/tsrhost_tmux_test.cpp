@@ -101,6 +101,26 @@ TEST(TsrhostInTmux, TheTerminalFollowsTheScreensRows) {
   }
 }
 
+// The user resizes the real terminal: without a row to spare the status line goes, the
+// shell's screen stays; with one again it comes back.
+TEST(TsrhostInTmux, TheStatusLineGivesWayWhenTheTerminalShrinks) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nLC_ALL=C.UTF-8 " + tsrhost() +
+                         " sh -c 'echo on the screen; read line'\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text(" tsrhost \xe2\x94\x82")) << pane.capture();
+  pane.resize(80, 25);
+  ASSERT_TRUE(TmuxPane::wait_for([&] {
+    std::string shown = pane.capture();
+    return shown.find(" tsrhost ") == std::string::npos && shown.find("on the screen") != std::string::npos;
+  })) << pane.capture();
+  pane.resize(80, 26);
+  ASSERT_TRUE(pane.wait_for_text(" tsrhost \xe2\x94\x82")) << pane.capture();
+  EXPECT_NE(pane.capture().find("on the screen"), std::string::npos) << pane.capture();
+  pane.keys("Enter");
+}
+
 TEST(TsrhostInTmux, ATerminalTooSmallIsRefusedWithAMessage) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(60, 20);
