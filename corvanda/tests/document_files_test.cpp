@@ -3,6 +3,9 @@
 // cannot be a document is refused with a message, the session going on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "harness.h"
@@ -99,6 +102,35 @@ TEST(CorvandaDocumentFiles, WhatIsNoFileIsRefusedAndTheSessionGoesOn) {
     EXPECT_EQ(r.status, 125) << c.message << r.err;
     EXPECT_NE(r.first_with(c.message), nullptr) << c.message;
     EXPECT_EQ(d.read("NOTES.TXT"), "more notes\r\n") << c.message;
+  }
+}
+
+TEST(CorvandaDocumentFiles, AnotherUsersFileThatCannotBeWrittenIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  struct Case {
+    const char* name;
+    unsigned mode;
+    const char* typed;  // the document: the file's text when readable, else empty
+  } cases[] = {
+      {"THEIRS.TXT", 0644, "mine theirs"},
+      {"SECRET.TXT", 0600, "mine"},
+  };
+  for (const Case& c : cases) {
+    Drive d;
+    d.write(c.name, "theirs\r\n");
+    ::chmod(d.host(c.name).c_str(), c.mode);
+    Machine m;
+    m.as_other_user = true;  // the drive is theirs to write in, the file is not
+    Result r = d.run("\"mine \" Alt+V Snap Enter", {c.name}, m);
+    EXPECT_EQ(r.status, 125) << c.name << r.err;
+    const Screen* failed = r.first_with(std::string(c.name) + " was not saved.");
+    ASSERT_NE(failed, nullptr) << c.name << r.err << r.log;
+    EXPECT_TRUE(failed->contains("Access denied")) << c.name;
+    EXPECT_TRUE(r.last().contains(c.typed)) << c.name << ": the text stays";
+    struct stat st;
+    ASSERT_EQ(::stat(d.host(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << c.name << ": still root's file";
+    EXPECT_EQ(d.read(c.name), "theirs\r\n") << c.name;
   }
 }
 

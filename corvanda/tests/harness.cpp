@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace corvanda_test {
@@ -46,6 +48,11 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   for (const auto& [name, value] : m.env) c.env[name] = value;
   if (!m.path.empty()) c.env["PATH"] = m.path;
   c.screen_log = screen_log();
+  if (m.as_other_user && ::geteuid() == 0) {
+    for (const std::string& d : {dir, root, host("MENU")}) (void)::chown(d.c_str(), 65534, 65534);
+    c.args.insert(c.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", c.program});
+    c.program = "/usr/bin/setpriv";
+  }
   if (!full_disk) return qtest::run_program(c);
 
   // The shell's limit is in 512-byte blocks, set as a user sets it: the signal a write

@@ -25,6 +25,9 @@ struct Machine {
   // shell runs, and a disk that is full once a file reaches this many KB (0: never).
   std::string comspec = "/bin/true";
   int full_disk_kb = 0;
+  // Run as user 65534, whose the drive's directories become, when the tests run as
+  // root (setpriv), so that the files root keeps are another user's.
+  bool as_other_user = false;
   std::string path;     // the host PATH of the run, empty for the test runner's default
   std::string devices;  // lines of a [devices] section, empty for none
   std::map<std::string, std::string> env;  // further environment of the run

@@ -515,7 +515,11 @@ Error save_file(std::string_view path, std::string_view bytes, bool wait_for_dis
   if (exists) {
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) return errno_to_dos(errno);
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
+    // Read-only as DOS sees it, or a file this user may not write: the rename below
+    // would replace it all the same (the directory is writable), so it is refused here.
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+        ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)
+      return kAccessDenied;
     mode = st.st_mode & 07777;
     // Through a link the file behind it is replaced, and the link stays.
     struct stat link;
