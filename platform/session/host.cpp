@@ -68,6 +68,7 @@ class Host {
       display_->finish(shown_, 1);
       return -1;
     }
+    residents_.remove_on_crash();
     pc_screen_.use_storage(residents_.video());
     setenv("TSRHOST", residents_.directory().c_str(), 1);
     residents_.on_screen([this](bool ended) {

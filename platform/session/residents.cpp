@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +23,23 @@ namespace session {
 namespace proto = pc::host_protocol;
 
 namespace {
+// The session's files for a crash, whose handler cannot build strings; and the
+// handlers that were there before, run after it (they restore the terminal).
+char crash_files[3][4096];
+struct sigaction crash_previous[NSIG];
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT};
+
+void on_crash(int sig) {
+  int saved_errno = errno;
+  ::unlink(crash_files[0]);
+  ::unlink(crash_files[1]);
+  ::rmdir(crash_files[2]);
+  // The signal comes again once this handler returns, to the handler before.
+  ::sigaction(sig, &crash_previous[sig], nullptr);
+  ::raise(sig);
+  errno = saved_errno;
+}
+
 // How long a resident program may take over a key before it is unhooked.
 constexpr int kAnswerMs = 1000;
 }  // namespace
@@ -102,6 +121,17 @@ bool Residents::open(int rows, std::string& error) {
   }
   listen_watch_ = screen::event_loop::watch(listen_fd_, [this] { accept_clients(); });
   return true;
+}
+
+void Residents::remove_on_crash() {
+  const std::string* paths[] = {&socket_path_, &memory_path_, &directory_};
+  for (int i = 0; i < 3; ++i) std::snprintf(crash_files[i], sizeof crash_files[i], "%s", paths[i]->c_str());
+  for (int sig : kCrashSignals) {
+    struct sigaction sa {};
+    sa.sa_handler = on_crash;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, &crash_previous[sig]);
+  }
 }
 
 void Residents::set_rows(int rows) { static_cast<proto::SharedPc*>(shared_)->rows = uint32_t(rows); }

@@ -26,6 +26,9 @@ class Residents {
   // Makes the directory (in $XDG_RUNTIME_DIR, else /tmp) and starts listening.
   bool open(int rows, std::string& error);
   const std::string& directory() const { return directory_; }
+  // The directory also goes when the host crashes; set after the handlers that restore
+  // the terminal, which then run.
+  void remove_on_crash();
   std::span<screen::Cell> video();
 
   // An event from the user: to the pop-up when one has the keyboard (false), else

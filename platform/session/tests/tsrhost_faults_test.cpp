@@ -38,6 +38,7 @@ TEST(TsrhostFaults, EveryWayOutEndsTheSessionCleanly) {
       {0, "read line; exit 3"},
       {SIGTERM, "exec sleep 600"},
       {SIGHUP, "trap \"\" HUP; exec sleep 600"},
+      {SIGSEGV, "exec sleep 600"},  // as a crash
   };
   for (const Case& c : cases) {
     TmuxPane pane(80, 26);
