@@ -109,6 +109,7 @@ class Host {
       std::optional<screen::SourceItem> item = input_->take(0, kLoopStepMs);
       if (item && item->kind == screen::SourceItem::Kind::Input) handle(item->event);
       write_child();
+      residents_.check_popup();
       follow_terminal_size();
       render();
       if (input_->ended() || ending_signal_) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,6 +42,9 @@ void on_crash(int sig) {
   errno = saved_errno;
 }
 
+// How long a pop-up may leave the keys sent to it untaken before it is unhooked (it
+// may be busy for a while, writing a file, but not for this long while keys wait).
+constexpr int kPopupTakesKeysMs = 3000;
 // How long a resident program may take over a key before it is unhooked.
 constexpr int kAnswerMs = 1000;
 }  // namespace
@@ -298,6 +303,23 @@ void Residents::drop(Client& c, const std::string& why) {
       break;
     }
   tell_taken_over();
+}
+
+void Residents::check_popup() {
+  if (!popup_) {
+    keys_waiting_since_.reset();
+    return;
+  }
+  int waiting = 0;
+  if (::ioctl(popup_->fd, SIOCOUTQ, &waiting) != 0 || waiting == 0) {
+    keys_waiting_since_.reset();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (!keys_waiting_since_) keys_waiting_since_ = now;
+  if (now - *keys_waiting_since_ < std::chrono::milliseconds(kPopupTakesKeysMs)) return;
+  keys_waiting_since_.reset();
+  drop(*popup_, popup_->name + " (process " + std::to_string(popup_->pid) + ") took no keys and was unhooked");
 }
 
 bool Residents::route(const screen::InputEvent& event) {

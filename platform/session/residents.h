@@ -5,8 +5,10 @@
 // A program that does not answer a key in time, or breaks the protocol, is unhooked and
 // the session goes on.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +38,9 @@ class Residents {
   bool route(const screen::InputEvent& event);
 
   bool popup_up() const { return popup_ != nullptr; }
+  // A pop-up that has left its keys untaken too long is unhooked; called as the host
+  // goes round its loop.
+  void check_popup();
   // The pop-up's cursor, as it last presented its screen.
   int cursor_col() const { return cursor_col_; }
   int cursor_row() const { return cursor_row_; }
@@ -67,6 +72,7 @@ class Residents {
   void* shared_ = nullptr;
   std::vector<std::unique_ptr<Client>> clients_;
   Client* popup_ = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> keys_waiting_since_;
   Client* waiting_ = nullptr;  // the client a key was sent to, until it answers
   int answer_ = -1;            // its answer: 1 passed, 0 kept
   int cursor_col_ = 0, cursor_row_ = 0;

@@ -79,6 +79,26 @@ TEST(TsrhostFaults, AResidentThatNeverAnswersIsUnhookedAndTheShellGoesOn) {
   pane.keys("Enter");
 }
 
+TEST(TsrhostFaults, APopUpThatTakesNoKeysIsUnhookedAndTheScreenComesBack) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' " + tsrhost() + " sh\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  pane.type(peer() + " popup-hang &");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  pane.type("x");  // pops it up: the keys after it go to the pop-up, which never takes them
+  pane.type("yz");
+  ASSERT_TRUE(pane.wait_for_text(") took no keys and was unhooked")) << pane.capture();
+  pane.keys("C-u");
+  pane.type("echo sh''ell back");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("shell back")) << pane.capture();
+  pane.type("exit");
+  pane.keys("Enter");
+}
+
 TEST(TsrhostFaults, APeerOutsideTheProtocolIsRefused) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 26);

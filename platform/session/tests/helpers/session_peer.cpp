@@ -1,5 +1,6 @@
 // A program for the session host's tests that connects to the host as the programs do
 // and then misbehaves: `session_peer hang` becomes resident and never answers a key;
+// `popup-hang` pops up on the first key and then takes no more (for twenty seconds);
 // `version N` says hello in protocol version N; `garbage` speaks another protocol;
 // `short` sends a message shorter than its type. It prints what the host did: resident,
 // welcomed, refused or closed.
@@ -75,6 +76,18 @@ int main(int argc, char** argv) {
     while (::recv(fd, bytes, sizeof bytes, 0) > 0) {
     }
     return 0;
+  } else if (mode == "popup-hang") {
+    if (!hello(fd, proto::kVersion) || answer(fd) != "welcomed") return 1;
+    proto::ResidentInfo info{uint32_t(::getpid()), {}};
+    info.hooked.add(0x09);
+    proto::send_message(fd, proto::MessageType::Resident, &info, sizeof info);
+    std::puts("resident");
+    std::fflush(stdout);
+    char bytes[sizeof(proto::Header) + sizeof(proto::WireEvent)];
+    if (::recv(fd, bytes, sizeof bytes, MSG_WAITALL) <= 0) return 1;  // the hot key
+    proto::send_message(fd, proto::MessageType::PopupBegin, nullptr, 0);
+    ::sleep(20);
+    return 0;
   } else if (mode == "version" && argc > 2) {
     hello(fd, uint32_t(std::strtoul(argv[2], nullptr, 10)));
     result = answer(fd);
@@ -88,7 +101,7 @@ int main(int argc, char** argv) {
     ::send(fd, frame, sizeof frame, MSG_NOSIGNAL);
     result = answer(fd);
   } else {
-    std::puts("usage: session_peer hang | version N | garbage | short");
+    std::puts("usage: session_peer hang | popup-hang | version N | garbage | short");
     return 2;
   }
   std::printf("%s %s\n", mode.c_str(), result.c_str());
