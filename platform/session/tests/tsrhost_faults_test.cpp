@@ -99,6 +99,24 @@ TEST(TsrhostFaults, APopUpThatTakesNoKeysIsUnhookedAndTheScreenComesBack) {
   pane.keys("Enter");
 }
 
+// A flood of output never locks the keyboard out: Ctrl+C reaches the shell.
+TEST(TsrhostFaults, AFloodOfOutputStillTakesKeys) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' " + tsrhost() + " sh\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  pane.type("yes 'a flood of lines'");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("a flood of lines\na flood of lines")) << pane.capture();
+  pane.keys("C-c");
+  pane.type("echo fl''ood over");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("flood over")) << pane.capture();
+  pane.type("exit");
+  pane.keys("Enter");
+}
+
 TEST(TsrhostFaults, APeerOutsideTheProtocolIsRefused) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 26);
