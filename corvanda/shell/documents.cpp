@@ -135,6 +135,11 @@ bool DocumentIsUtf8(tk::Window wnd) {
   return it != g_documents.end() && it->second.format.utf8;
 }
 
+bool DocumentEndsWithBreak(tk::Window wnd) {
+  auto it = g_documents.find(wnd);
+  return it != g_documents.end() && it->second.format.final_break;
+}
+
 tk::Window FindDocument(tk::Window app, const std::string& path) {
   for (tk::Window child : DocumentChildren(app)) {
     if (!IsDocumentWindow(child)) continue;

@@ -28,6 +28,8 @@ bool IsDocumentWindow(tk::Window wnd);
 std::string DocumentPath(tk::Window wnd);
 // Whether the document's file is UTF-8 (its text shown in code page 437).
 bool DocumentIsUtf8(tk::Window wnd);
+// Whether the document's file ends with a line break, which its text keeps apart.
+bool DocumentEndsWithBreak(tk::Window wnd);
 // The document window of the application window whose file is `path`, or none.
 tk::Window FindDocument(tk::Window app, const std::string& path);
 

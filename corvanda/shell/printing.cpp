@@ -117,6 +117,8 @@ void PrintDocument(tk::Window wnd) {
   std::string text;
   try {
     text = tk::edit_text(wnd);
+    // The last line's end is printed too, as it was read: the printer ends that line.
+    if (DocumentEndsWithBreak(wnd)) text += '\n';
   } catch (const std::bad_alloc&) {
     tk::close_window(slider);
     dos::close(stream.handle);

@@ -135,7 +135,7 @@ TEST(CorvandaCupsPrinting, APrintoutReachesThePrintQueueUnchanged) {
   Result r = d.run("Alt+F p Wait(5000) y", {"DOC.TXT"}, m);
   EXPECT_EQ(r.status, 125) << r.err;
   EXPECT_EQ(r.first_with("failed"), nullptr) << "the queue took the job";
-  const std::string expected = "      line one\r\n      line \x82 two\f";
+  const std::string expected = "      line one\r\n      line \x82 two\r\n\f";
   ASSERT_TRUE(AppearsSoon(cups.output, expected.size()))
       << "no job came out of the queue:\n" << cups.log();
   EXPECT_EQ(qtest::read_file(cups.output), expected);

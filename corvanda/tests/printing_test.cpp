@@ -39,11 +39,15 @@ size_t Count(const std::string& s, const std::string& what) {
 }
 
 TEST(CorvandaPrinting, ALongLineContinuesAfterTheLeftMarginAgain) {
-  Printout p = Print(std::string(64, 'a') + std::string(36, 'b') + "\r\nend\r\n", kPrintNoFormFeed);
-  EXPECT_EQ(p.run.status, 125) << p.run.err;
-  EXPECT_EQ(p.bytes, "      " + std::string(64, 'a') + "\r\n      " + std::string(36, 'b') +
-                         "\r\n      end");
-  EXPECT_NE(p.run.first_with("Form Feed?"), nullptr);
+  const std::string line = std::string(64, 'a') + std::string(36, 'b');
+  const std::string printed = "      " + std::string(64, 'a') + "\r\n      " + std::string(36, 'b') + "\r\n      end";
+  // The last line ends on the printer as it ends in the file.
+  for (const char* last : {"\r\n", ""}) {
+    Printout p = Print(line + "\r\nend" + last, kPrintNoFormFeed);
+    EXPECT_EQ(p.run.status, 125) << p.run.err;
+    EXPECT_EQ(p.bytes, printed + last) << "ending " << (*last ? "with a break" : "without");
+    EXPECT_NE(p.run.first_with("Form Feed?"), nullptr);
+  }
 }
 
 TEST(CorvandaPrinting, PagesBreakAtTheBottomMarginAndStartAtTheTopMargin) {
