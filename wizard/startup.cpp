@@ -112,6 +112,7 @@ void recover_interrupted_run() {
   dos::remove(g_state.mark_file);
   write_line({"The last run was cut short: ", g_state.script_file, " restored from ",
               g_state.backup_file});
+  runtime::write("\r\n");  // what the first program writes starts a line of its own
 }
 
 // The mark stands from before the first rewrite until the last restore, and reaches the

@@ -240,7 +240,7 @@ TEST(WizardMend, ARunKilledMidwayIsRecoveredByTheNextRun) {
   Result r = f.d.run({});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kCrLf + "The last run was cut short: C:\\WORK\\LOGIN.SCR restored from "
-                           "C:\\WORK\\LOGIN.BAK");
+                           "C:\\WORK\\LOGIN.BAK" + kCrLf);
   ASSERT_EQ(f.d.runs().size(), 2u);
   EXPECT_NE(f.d.runs()[1].find("script:\nsend B.TXT\n"), std::string::npos) << f.d.runs()[1];
   EXPECT_EQ(f.d.read("WORK/LOGIN.SCR"), "  send myletter\r\n");
