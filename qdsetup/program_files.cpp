@@ -19,13 +19,18 @@ bool read_at(dos::Handle h, uint64_t position, void* buffer, size_t count) {
   return dos::read(h, buffer, count, got) == dos::kOk && got == count;
 }
 
-// Write errors are ignored, as a short write cannot be mended here.
-void write_at(dos::Handle h, uint64_t position, const void* buffer, size_t count) {
+// A short write cannot be mended here, but it is said rather than passing for saved.
+bool write_at(dos::Handle h, uint64_t position, const void* buffer, size_t count) {
   uint64_t at = 0;
   size_t written = 0;
   if (dos::seek(h, int64_t(position), dos::Seek::Begin, at) != dos::kOk || at != position)
-    return;
-  dos::write(h, buffer, count, written);
+    return false;
+  return dos::write(h, buffer, count, written) == dos::kOk && written == count;
+}
+
+void write_failed(const std::string& name) {
+  show_notice("error writing file " + name);
+  state().write_failed = true;
 }
 
 uint64_t file_size(dos::Handle h) {
@@ -143,19 +148,21 @@ void update_program_trailer(const std::string& name, const HostSettingsBlock& ho
   trailer.divisor = host.divisor;
   if (dial_format) set_field_text(trailer.dial_format, *dial_format);
   auto bytes = encode_trailer(trailer);
-  write_at(h, position, bytes.data(), bytes.size());
+  bool written = write_at(h, position, bytes.data(), bytes.size());
   dos::set_file_time(h, time, date);
-  dos::close(h);
+  if (dos::close(h) != dos::kOk) written = false;
+  if (!written) write_failed(name);
 }
 
 void save_all_settings() {
   SetupState& st = state();
   auto bytes = encode_host_block(st.host);
-  write_at(st.rezozo, st.block_position, bytes.data(), bytes.size());
-  write_at(st.rezozo, st.operand_position, &st.host.int_vector, 1);
+  bool written = write_at(st.rezozo, st.block_position, bytes.data(), bytes.size()) &&
+                 write_at(st.rezozo, st.operand_position, &st.host.int_vector, 1);
   dos::set_file_time(st.rezozo, st.rezozo_time, st.rezozo_date);
-  dos::close(st.rezozo);
+  if (dos::close(st.rezozo) != dos::kOk) written = false;
   st.rezozo = -1;
+  if (!written) write_failed(kHostProgram);
 
   std::string dial = field_text(st.dialler.dial_format);
   for (const char* name : kTrailerPrograms)

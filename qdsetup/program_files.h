@@ -17,7 +17,8 @@ inline constexpr const char* kTrailerPrograms[] = {"VERUDE.EXE", "DEVOZU.EXE",  
 // Opens REZOZO.EXE, locates and checks the block and the INT instruction, reads the
 // dialler's trailer. False after a notice when REZOZO.EXE cannot be used.
 bool load_host_settings();
-// Writes REZOZO.EXE (block, INT operand, its date and time) and then every trailer.
+// Writes REZOZO.EXE (block, INT operand, its date and time) and then every trailer; a
+// file that cannot be written gets a notice and sets `write_failed`.
 void save_all_settings();
 // One trailer: the serial settings of `host`, and for the dialler `dial_format`
 // (nullptr for the others).

@@ -207,7 +207,7 @@ int qdsetup_main(const dos::ProgramArgs& args) {
   bool loaded = load_host_settings();
   if (loaded) main_menu();
   console::goto_xy(1, 25);
-  return loaded ? 0 : 1;
+  return loaded && !state().write_failed ? 0 : 1;
 }
 
 }  // namespace qdsetup

@@ -41,6 +41,8 @@ struct SetupState {
   std::string modem_file_init;  // its string in stored form
   bool save_warning_given = false;
   int config_files_written = 0;
+  // A program file that Save could not write (its notice shown): the setup ends with 1.
+  bool write_failed = false;
 
   // Redirected standard input: the rest of the current line, its LF included.
   std::string pending_input;

@@ -141,6 +141,29 @@ TEST(SaveAllSettings, DamagedOrMissingSiblingsDoNotStopTheRest) {
   }
 }
 
+TEST(SaveAllSettings, AFileThatCannotBeWrittenIsSaidAndTheSetupEndsWithOne) {
+  Drive d;
+  d.make_programs("--port 2F8 --vector 0B");
+  // No file may grow past the dialler's size, the smallest: only its trailer fits.
+  d.max_file_size = long(fs::file_size(d.file("VERUDE.EXE")));
+  const std::string vozavi = read_file(d.file("VOZAVI.EXE"));
+  std::string input = "a\n1\n0\ns\n";
+  for (int i = 0; i < 7; ++i) input += kEsc;
+  Result r = d.run(input);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "error writing file REZOZO.EXE"
+            "error writing file DEVOZU.EXE"
+            "error writing file VEZUDO.EXE"
+            "error writing file ROREZI.EXE"
+            "error writing file VOZAVIVU.EXE"
+            "error writing file DIVORI.EXE"
+            "error writing file VOZAVI.EXE");
+  const std::string verude = read_file(d.file("VERUDE.EXE"));
+  EXPECT_EQ(get16(verude, verude.size() - 148), 0x3F8) << "what fits is still written";
+  EXPECT_EQ(read_file(d.file("VOZAVI.EXE")), vozavi);
+}
+
 // The setup goes on with the dialling string the trailer buffer holds: nothing when
 // the dialler could not be read (so the default), the bytes read when only its
 // signature is wrong.
