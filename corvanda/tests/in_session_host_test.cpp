@@ -66,4 +66,25 @@ TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   EXPECT_EQ(read_file(d + "/status.txt"), "0\n");
 }
 
+TEST(CorvandaInHost, WithoutThePopUpServiceItRunsItsNormalMode) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  std::filesystem::create_directory(d + "/MENU");
+  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
+  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " +
+                         qtest::built_program("tsrhost") + " --no-popup-service sh\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  pane.type("./MENU/CORVANDA; echo ended $?");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi")) << pane.capture();
+  EXPECT_EQ(pane.capture().find("TSR/Resident mode"), std::string::npos);
+  pane.keys("M-x");
+  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for_text("ended 0")) << pane.capture();
+  EXPECT_EQ(pane.capture().find("The Dazazu Rodu is setup as a TSR."), std::string::npos);
+}
+
 }  // namespace

@@ -303,6 +303,11 @@ bool connect(std::string& error) {
 
 bool active() { return connection().shared != nullptr; }
 
+bool popup_service() {
+  const char* offered = std::getenv("TSRHOST_POPUP_SERVICE");
+  return active() && !(offered && std::string_view(offered) == "no");
+}
+
 void note_boot_vectors() {
   Connection& c = connection();
   // The BIOS's own keyboard handler ends the chain: a key that reaches it was passed on

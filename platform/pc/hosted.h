@@ -18,6 +18,8 @@ namespace pc::hosted {
 // unset; false with `error` when it is set but the host cannot be reached or refuses.
 bool connect(std::string& error);
 bool active();
+// Whether the host is the resident pop-up service (tsrhost --no-popup-service: not).
+bool popup_service();
 // The vector table as the machine started, to tell later which vectors a program hooked.
 void note_boot_vectors();
 

@@ -43,7 +43,7 @@ void service(Registers& r, const Vector& previous) {
 
 void install_popup_service(Machine& m) {
   // Inside the session host the host is the service.
-  if (!m.config.popup_service && !hosted::active()) return;
+  if (!m.config.popup_service && !hosted::popup_service()) return;
   Vector previous = m.vectors[0x2F];
   m.vectors[0x2F] = Vector([previous](Registers& r) { service(r, previous); });
 }

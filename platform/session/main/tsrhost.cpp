@@ -1,4 +1,4 @@
-// tsrhost [--machine FILE] [--prefix KEY] [command...]
+// tsrhost [--machine FILE] [--prefix KEY] [--no-popup-service] [command...]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,10 +11,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tsrhost [--machine FILE] [--prefix KEY] [command...]\n"
+    "usage: tsrhost [--machine FILE] [--prefix KEY] [--no-popup-service] [command...]\n"
     "Runs the command (the user's shell by default) as the PC of the Quendal programs.\n"
     "  --machine FILE  the machine file (else QUENDAL_MACHINE's, else the built-in PC)\n"
-    "  --prefix KEY    the prefix chord's first key, as a key script names it (Ctrl+])\n";
+    "  --prefix KEY    the prefix chord's first key, as a key script names it (Ctrl+])\n"
+    "  --no-popup-service  no resident pop-up service: corvanda runs its normal mode\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "tsrhost: %s\n", message.c_str());
@@ -26,6 +27,9 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   session::HostOptions options;
   std::string prefix = "Ctrl+]";
+  // The host is the resident pop-up service of the programs inside, unless told not to
+  // be; said to them whatever an enclosing host said.
+  setenv("TSRHOST_POPUP_SERVICE", "yes", 1);
   int i = 1;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
@@ -36,6 +40,10 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::puts("tsrhost 1.0");
       return 0;
+    }
+    if (arg == "--no-popup-service") {
+      setenv("TSRHOST_POPUP_SERVICE", "no", 1);
+      continue;
     }
     if ((arg == "--machine" || arg == "--prefix") && i + 1 < argc) {
       std::string value = argv[++i];
