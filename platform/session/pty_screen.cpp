@@ -373,57 +373,74 @@ PtyScreen::PtyScreen(screen::TextScreen& screen, int cols, int rows, Reply reply
 PtyScreen::~PtyScreen() { vterm_free(impl_->vt); }
 
 size_t scrolled_off_prefix(std::string_view output, int rows) {
-  // The line feed that starts the last 2 * rows + 1: at most rows - 1 of them bring the
+  // Plain text only: no control but tab, carriage return and line feed, so that nothing
+  // in it changes how the screen scrolls.
+  size_t plain = 0;
+  while (plain < output.size()) {
+    auto b = static_cast<unsigned char>(output[plain]);
+    if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7f) break;
+    ++plain;
+  }
+  // The line feed that starts its last 2 * rows + 1: at most rows - 1 of them bring the
   // cursor to the bottom, the rest scroll everything written before off the screen.
   size_t lines = 0, last_lines_start = std::string_view::npos;
-  for (size_t at = output.size(); at-- > 0;)
+  for (size_t at = plain; at-- > 0;)
     if (output[at] == '\n' && ++lines == size_t(2 * rows + 1)) {
       last_lines_start = at;
       break;
     }
   if (last_lines_start == std::string_view::npos) return 0;
-  // Plain text only before it: no control but tab, carriage return and line feed.
-  size_t plain = 0;
-  while (plain < last_lines_start) {
-    auto b = static_cast<unsigned char>(output[plain]);
-    if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') break;
-    if (b == 0x7f) break;
-    ++plain;
-  }
   // Ends just after a carriage return and line feed, where the column is 0 whatever
   // came before.
-  for (size_t at = std::min(plain, last_lines_start); at >= 2; --at)
+  for (size_t at = last_lines_start; at >= 2; --at)
     if (output[at - 1] == '\n' && output[at - 2] == '\r') return at;
   return 0;
 }
 
 namespace {
 
-// The bytes at the end of `output` that begin a UTF-8 character still incomplete.
-size_t incomplete_utf8_tail(std::string_view output) {
-  for (size_t back = 1; back <= 3 && back <= output.size(); ++back) {
-    auto b = static_cast<unsigned char>(output[output.size() - back]);
-    if (b >= 0x80 && b < 0xC0) continue;  // a continuation byte: look further back
-    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return length > back ? back : 0;
+// Only whole, valid characters reach libvterm, which (0.1.4) shows a broken or split
+// one differently depending on where its writes end: an invalid byte becomes U+FFFD,
+// and a character still incomplete at the end is kept back (`held`, its length).
+// `clean` holds the bytes to write when something was replaced (true).
+bool clean_utf8(std::string_view in, std::string& clean, size_t& held) {
+  held = 0;
+  bool replaced = false;
+  size_t at = 0, copied = 0;  // in[copied, at) is valid and not yet in `clean`
+  while (at < in.size()) {
+    if (static_cast<unsigned char>(in[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t cp;
+    int length = screen::decode_utf8(in.substr(at), cp);
+    if (length > 0) {
+      at += size_t(length);
+      continue;
+    }
+    if (length == 0) {
+      held = in.size() - at;
+      break;
+    }
+    if (!replaced) clean.clear();
+    replaced = true;
+    clean.append(in.substr(copied, at - copied));
+    clean += "\xEF\xBF\xBD";
+    copied = ++at;
   }
-  return 0;
+  if (replaced) clean.append(in.substr(copied, at - copied));
+  return replaced;
 }
 
 }  // namespace
 
 void PtyScreen::feed(std::string_view output) {
   Impl& d = *impl_;
-  // libvterm 0.1.4 does not carry a character split between two writes over to the
-  // next: the start of one is kept back until the rest arrives.
   std::string joined;
   if (!d.held_utf8.empty()) {
     joined = std::exchange(d.held_utf8, {}) + std::string(output);
     output = joined;
   }
-  size_t held = incomplete_utf8_tail(output);
-  d.held_utf8.assign(output.substr(output.size() - held));
-  output.remove_suffix(held);
   if (d.may_skip()) {
     int rows = 0, cols = 0;
     vterm_get_size(d.vt, &rows, &cols);
@@ -433,6 +450,12 @@ void PtyScreen::feed(std::string_view output) {
       output.remove_prefix(skip);
     }
   }
+  std::string clean;
+  size_t held = 0;
+  bool replaced = clean_utf8(output, clean, held);
+  d.held_utf8.assign(output.substr(output.size() - held));
+  if (replaced) output = clean;
+  else output.remove_suffix(held);
   std::string kept;
   if (d.scan_output(output, kept)) output = kept;
   vterm_input_write(d.vt, output.data(), output.size());

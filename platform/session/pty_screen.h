@@ -73,7 +73,7 @@ uint8_t pc_attribute(const CellStyle& style);
 
 // How much of `output` a screen of `rows` rows may skip: plain text (no control but tab,
 // carriage return and line feed) up to the end of a line, followed by enough line feeds
-// to scroll all of it off. Fed after a carriage return, the rest leaves the screen as the
+// of plain text to scroll all of it off. Fed after a carriage return, the rest leaves the screen as the
 // whole would, while the terminal is between escape sequences and scrolls as a whole.
 size_t scrolled_off_prefix(std::string_view output, int rows);
 // The nearest of the 16 PC colours to an xterm palette index (0-255) or an RGB value.

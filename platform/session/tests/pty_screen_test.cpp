@@ -104,6 +104,7 @@ TEST(PtyScreenFlood, LeavesTheScreenAsWhenFedInSmallReads) {
       {"line feeds without carriage returns", "", lines(200, "stairs", "\n")},
       {"the cursor in mid-line", "\x1b[10;30Habc", plain},
       {"a bell and an escape among the lines", "", lines(100, "x") + "\a\x1b[31m" + lines(100, "y")},
+      {"a scrolling region set among the lines", "", lines(3, "x") + "\x1b[5;20r" + std::string(60, '\n')},
   };
   for (const Case& c : cases) {
     screen::TextScreen whole, pieces;
@@ -127,7 +128,8 @@ TEST(PtyScreenFlood, SkipsOnlyPlainWholeLinesThatScrollOff) {
     size_t skipped;  // on a screen of two rows: the last five line feeds stay
   } cases[] = {
       {seven, 6},                       // a and b
-      {"a\r\nb\x1b[m\r\n" + seven, 3},  // up to the escape
+      {seven + "\x1b[m", 6},
+      {"a\r\nb\x1b[m\r\n" + seven, 0},  // the line feeds that scroll it off come after an escape
       {"\x01" + seven, 0},
       {"a\nb\nc\nd\ne\nf\ng\n", 0},      // no line ends at column 0
       {"a\r\nb\r\nc\r\nd\r\ne\r\n", 0},  // too few to scroll everything off
