@@ -123,7 +123,9 @@ class Host {
     screen::event_loop::unwatch(watch);
     screen::event_loop::on_signal(SIGCHLD, nullptr);
     if (!child_done_) reap_bounded();
-    for (int sig : kEndingSignals) screen::event_loop::on_signal(sig, nullptr);
+    // Taken and dropped from here on: their default would end the host before the
+    // terminal is restored and the session's directory removed.
+    for (int sig : kEndingSignals) screen::event_loop::on_signal(sig, [] {});
     if (ending_signal_) exit_status_ = 128 + ending_signal_;
     input_.reset();
     display_->finish(shown_, exit_status_);

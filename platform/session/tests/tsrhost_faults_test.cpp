@@ -60,6 +60,24 @@ TEST(TsrhostFaults, EveryWayOutEndsTheSessionCleanly) {
   }
 }
 
+// Hang-ups that keep coming while the host ends (a closing terminal window sends more
+// than one) are taken too: the host still restores the terminal and removes its files.
+TEST(TsrhostFaults, SignalsDuringTheEndDoNotCutItShort) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 26);
+  const std::string d = pane.dir();
+  ASSERT_TRUE(pane.start("cd " + d + "\nstty -a > before.txt\n" + tsrhost() +
+                         " sh -c 'echo \"$TSRHOST\" > dir.txt; echo ready; read line; "
+                         "trap \"\" HUP; (while kill -HUP $PPID 2>/dev/null; do :; done) & exit 0'"
+                         "\nstty -a > after.txt\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("ready")) << pane.capture();
+  std::string dir = first_line(d + "/dir.txt");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/after.txt").empty(); })) << pane.capture();
+  EXPECT_FALSE(exists(dir)) << dir;
+  EXPECT_EQ(read_file(d + "/after.txt"), read_file(d + "/before.txt"));
+}
+
 TEST(TsrhostFaults, AResidentThatNeverAnswersIsUnhookedAndTheShellGoesOn) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 26);
