@@ -47,6 +47,14 @@ class Host {
       : options_(options), term_screen_(kCols, options.rows), pc_screen_(kCols, options.rows) {}
 
   int run(std::string& error) {
+    std::vector<std::string> command = options_.command;
+    if (command.empty()) {
+      const char* shell = std::getenv("SHELL");
+      command = {shell && *shell ? shell : "/bin/sh"};
+    }
+    // Said on the normal screen, before the PC screen takes the terminal and would take
+    // the child's own complaint away with it.
+    if (!program_found(command[0], error)) return -1;
     // Asked to end: the session ends as when the shell ends, so that the terminal is
     // restored and the session's directory removed. Set before the display, which then
     // leaves these signals to the host.
@@ -85,11 +93,6 @@ class Host {
       render();
     });
 
-    std::vector<std::string> command = options_.command;
-    if (command.empty()) {
-      const char* shell = std::getenv("SHELL");
-      command = {shell && *shell ? shell : "/bin/sh"};
-    }
     if (!spawn_in_pty(command, kCols, options_.rows, child_, error)) {
       display_->finish(shown_, 1);
       return -1;

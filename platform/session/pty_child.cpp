@@ -61,6 +61,26 @@ bool spawn_in_pty(const std::vector<std::string>& argv, int cols, int rows, PtyC
   return true;
 }
 
+bool program_found(const std::string& program, std::string& error) {
+  auto runnable = [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; };
+  if (program.find('/') != std::string::npos) {
+    if (runnable(program)) return true;
+    error = program + ": " + std::strerror(errno);
+    return false;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(at, colon - at);
+    if (runnable((dir.empty() ? "." : dir) + "/" + program)) return true;
+    at = colon + 1;
+  }
+  error = program + ": command not found";
+  return false;
+}
+
 void resize_pty(int master, int cols, int rows) {
   struct winsize size = {};
   size.ws_col = (unsigned short)cols;

@@ -20,6 +20,9 @@ struct PtyChild {
 // why on the terminal.
 bool spawn_in_pty(const std::vector<std::string>& argv, int cols, int rows, PtyChild& child,
                   std::string& error);
+// Whether `program` can be started as spawn_in_pty would look for it (along PATH when
+// it holds no "/"); `error` names it and says why not.
+bool program_found(const std::string& program, std::string& error);
 // The terminal's new size; the child gets SIGWINCH.
 void resize_pty(int master, int cols, int rows);
 
