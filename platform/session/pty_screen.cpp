@@ -367,6 +367,10 @@ PtyScreen::PtyScreen(screen::TextScreen& screen, int cols, int rows, Reply reply
   // flood of lines costs one copy of the screen per feed, not one per line.
   vterm_screen_set_damage_merge(d.vts, VTERM_DAMAGE_SCROLL);
   vterm_screen_reset(d.vts, 1);
+  // libvterm 0.1.4 loops for ever on a repeat (CSI b) before any character was ever
+  // printed: one blank, printed where a blank already is, gives it one to repeat.
+  vterm_input_write(d.vt, " \r", 2);
+  vterm_screen_flush_damage(d.vts);
   d.copy_rect(VTermRect{0, rows, 0, cols});
 }
 

@@ -202,6 +202,12 @@ TEST_F(PtyScreenTest, MouseReportsOnlyWhenTheProgramAskedForThem) {
   EXPECT_EQ(pty.encode_mouse(press), "\x1b[<0;5;3m");
 }
 
+TEST_F(PtyScreenTest, ARepeatBeforeAnyCharacterIsHarmless) {
+  pty.feed("\x03\x1b[1b\x1b[H\x1b[3bx\x1b[2b");
+  EXPECT_EQ(row_text(0, 7), "   xxx ");  // the blank it was given, then x and two more
+  EXPECT_EQ(cells.at(0, 1).attr, 0x07);
+}
+
 TEST(PcColours, NearestOfTheSixteen) {
   EXPECT_EQ(pc_colour_of_index(1), 4);    // ANSI red is PC red
   EXPECT_EQ(pc_colour_of_index(12), 9);   // bright blue
