@@ -152,6 +152,25 @@ TEST_F(GlimptInHost, TheRemovalWaitsForAResidentStartedLater) {
       << pane.capture();
 }
 
+// As under DOS, where a pop-up finds the interrupted program's current directory, the
+// capture goes where the shell is now, not where glimpt was started.
+TEST_F(GlimptInHost, TheFileGoesToTheForegroundsDirectory) {
+  command("glimpt -PLAIN");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  command("mkdir -p later && cd later && clear");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_y}") == "0"; })) << pane.capture();
+  pane.keys("C-]");
+  pane.keys(".");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
+      << pane.capture();
+  pane.keys("F2");
+  pane.keys("Right");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return !read_file(d + "/later/SCREEN.000").empty(); }))
+      << pane.capture();
+  EXPECT_TRUE(read_file(d + "/SCREEN.000").empty());
+}
+
 // In a plain terminal nothing could keep it resident: it says what to do instead.
 TEST(GlimptInATerminal, SaysItNeedsTheSessionHost) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";

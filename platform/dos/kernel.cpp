@@ -1,7 +1,9 @@
 #include "platform/dos/kernel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/base/zeroed.h"
@@ -142,6 +144,12 @@ void init_kernel() {
   k = KernelState{};
   if (pc::hosted::active()) {
     pc::hosted::note_boot_vectors();
+    pc::hosted::on_foreground_directory([](const std::string& host) {
+      std::optional<std::string> path = dos_path_of_host(host);
+      if (!path || path->size() < 2) return;  // on no drive: the resident stays where it is
+      set_current_drive(std::toupper(static_cast<unsigned char>((*path)[0])) - 'A');
+      change_directory(*path);
+    });
     k.memory = pc::hosted::conventional_memory();
   } else {
     k.own_memory = base::ZeroedArray<uint8_t>(kMemoryBytes);

@@ -33,7 +33,7 @@
 
 namespace pc::host_protocol {
 
-inline constexpr uint32_t kVersion = 2;
+inline constexpr uint32_t kVersion = 3;
 inline constexpr char kSocketName[] = "host.sock";
 inline constexpr char kMemoryName[] = "pc.mem";
 inline constexpr char kMagic[8] = {'Q', 'U', 'E', 'N', 'D', 'A', 'L', '1'};
@@ -46,6 +46,9 @@ struct SharedPc {
   char magic[8];
   uint32_t version;
   uint32_t rows;  // the PC screen's rows
+  // The host directory of the program in the foreground, as DOS keeps one current
+  // directory for all: a pop-up works in it. Written by the host, ends in a NUL.
+  char foreground_directory[1024];
   screen::Cell video[kVideoCols * kVideoRows];
   uint8_t memory[kConventionalBytes];
 };

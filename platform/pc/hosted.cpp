@@ -43,6 +43,8 @@ struct Connection {
   std::array<Vector, 256> boot_vectors;  // the table as the machine started
   std::map<int, TakenOver> taken_over;
   bool key_passed = false;  // the key being run through the hooks reached the BIOS
+  std::string followed_directory;  // the foreground's directory, as last taken
+  std::function<void(const std::string&)> follow_directory;
 };
 
 Connection& connection() {
@@ -123,6 +125,18 @@ void receive(int timeout_ms, OnKey on_key) {
   }
 }
 
+// Before its hooks run, the resident works in the foreground program's directory, as
+// a pop-up under DOS finds the interrupted program's current directory.
+void take_foreground_directory() {
+  Connection& c = connection();
+  const char* dir = c.shared->foreground_directory;
+  size_t length = strnlen(dir, sizeof c.shared->foreground_directory);
+  if (length == 0 || length == sizeof c.shared->foreground_directory) return;
+  if (c.followed_directory == std::string_view(dir, length)) return;
+  c.followed_directory.assign(dir, length);
+  if (c.follow_directory) c.follow_directory(c.followed_directory);
+}
+
 // Before its hooks run, the resident's screen is the one the user sees, so a hook that
 // pops up starts from it.
 void take_users_screen() {
@@ -188,6 +202,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
   Machine& m = machine();
   Connection& c = connection();
   c.key_passed = false;
+  take_foreground_directory();
   deliver_input(event);
   proto::KeyDone done{uint8_t(c.key_passed || !std::holds_alternative<screen::KeyPress>(event))};
   bios::poke16(bios::kKeyBufferHead, bios::peek16(bios::kKeyBufferTail));
@@ -222,6 +237,7 @@ void run_key_through_hooks(const screen::InputEvent& event) {
       timeout_ms = *next > now ? int(std::min<uint64_t>((*next - now + 999) / 1000, 1000)) : 0;
     }
     take_users_screen();
+    take_foreground_directory();
     receive(timeout_ms, run_key_through_hooks);
     // The timer and the DOS idle call, as at the DOS prompt: a hook may pop up here.
     try {
@@ -302,6 +318,10 @@ bool connect(std::string& error) {
 }
 
 bool active() { return connection().shared != nullptr; }
+
+void on_foreground_directory(std::function<void(const std::string&)> follow) {
+  connection().follow_directory = std::move(follow);
+}
 
 bool popup_service() {
   const char* offered = std::getenv("TSRHOST_POPUP_SERVICE");

@@ -18,6 +18,9 @@ namespace pc::hosted {
 // unset; false with `error` when it is set but the host cannot be reached or refuses.
 bool connect(std::string& error);
 bool active();
+// Called with the foreground program's host directory when it changed, before a
+// resident's hooks run (the DOS layer makes it the current directory).
+void on_foreground_directory(std::function<void(const std::string&)> follow);
 // Whether the host is the resident pop-up service (tsrhost --no-popup-service: not).
 bool popup_service();
 // The vector table as the machine started, to tell later which vectors a program hooked.

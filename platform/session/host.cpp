@@ -166,7 +166,17 @@ class Host {
   // Through the resident programs' hooks (or to the pop-up that has the keyboard),
   // then to the shell.
   void send_key(const screen::KeyPress& key) {
+    residents_.set_foreground_directory(foreground_directory());
     if (residents_.route(key)) to_child_ += pty_->encode_key(key);
+  }
+
+  // The working directory of the process group in the shell's terminal's foreground.
+  std::string foreground_directory() {
+    pid_t group = tcgetpgrp(child_.master);
+    if (group <= 0) group = child_.pid;
+    char path[4096];
+    ssize_t n = readlink(("/proc/" + std::to_string(group) + "/cwd").c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
   }
 
   // Reads as much as is there into one buffer before libvterm sees it, so its damage

@@ -141,6 +141,12 @@ void Residents::remove_on_crash() {
 
 void Residents::set_rows(int rows) { static_cast<proto::SharedPc*>(shared_)->rows = uint32_t(rows); }
 
+void Residents::set_foreground_directory(const std::string& dir) {
+  auto* pc = static_cast<proto::SharedPc*>(shared_);
+  if (!pc || dir.size() >= sizeof pc->foreground_directory) return;
+  std::memcpy(pc->foreground_directory, dir.c_str(), dir.size() + 1);
+}
+
 std::span<screen::Cell> Residents::video() {
   auto* pc = static_cast<proto::SharedPc*>(shared_);
   return {pc->video, std::size(pc->video)};

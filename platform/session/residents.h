@@ -32,6 +32,8 @@ class Residents {
   // the terminal, which then run.
   void remove_on_crash();
   std::span<screen::Cell> video();
+  // Where the foreground program works, for the residents to work there too.
+  void set_foreground_directory(const std::string& dir);
 
   // An event from the user: to the pop-up when one has the keyboard (false), else
   // through the residents' keyboard hooks; true when it goes on to the shell.
