@@ -66,6 +66,52 @@ TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   EXPECT_EQ(read_file(d + "/status.txt"), "0\n");
 }
 
+// Options asking for 43 lines: the pop-up switches the session's screen, as the whole
+// screen switches on a PC, and the 25 rows come back with the shell's screen after it.
+TEST(CorvandaInHost, APopUpOnMoreRowsGetsThemAndGivesThemBack) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(80, 45);
+  const std::string d = pane.dir();
+  std::filesystem::create_directory(d + "/MENU");
+  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
+  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
+  std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
+  options[18] = options[22] = 1;
+  options[20] = 4;
+  options[24] = options[26] = options[28] = options[30] = 1;
+  options[32] = 43;
+  qtest::write_file(d + "/MENU/Corvanda.cfg", options);
+  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " +
+                         qtest::built_program("tsrhost") + " sh\nexec sleep 600\n"));
+  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  pane.type("./MENU/CORVANDA; stty size");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("25 80")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  std::string before = pc_screen(pane);
+  pane.keys("C-]");
+  pane.keys("-");
+  ASSERT_TRUE(pane.wait_for_text("TSR/Resident mode")) << pane.capture();
+  // The menu's frame ends on the 43rd row.
+  ASSERT_TRUE(TmuxPane::wait_for([&] {
+    std::string shown = pane.capture();
+    size_t at = 0;
+    for (int row = 0; row < 42 && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
+    return at != std::string::npos && shown.compare(at, 3, "╚") == 0;
+  })) << pane.capture();
+  pane.keys("M-x");
+  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen(pane) == before; }))
+      << pane.capture() << "---\n" << before;
+  pane.type("stty size");
+  pane.keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] {
+    std::string shown = pane.capture();
+    return shown.find("25 80", shown.find("stty size", shown.find("stty size") + 1)) != std::string::npos;
+  })) << pane.capture();
+}
+
 TEST(CorvandaInHost, WithoutThePopUpServiceItRunsItsNormalMode) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 26);

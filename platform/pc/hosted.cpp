@@ -173,6 +173,8 @@ class HostSource final : public screen::InputSource {
   Kind kind() const override { return Kind::Terminal; }
 };
 
+bool ask_rows(int rows, bool apply);
+
 // The screen of a resident program: shown by the host from the shared buffer.
 class HostDisplay final : public screen::Display {
  public:
@@ -191,8 +193,11 @@ class HostDisplay final : public screen::Display {
   void snap(screen::TextScreen&) override {}
   void beep() override { send(proto::MessageType::Bell); }
   void finish(screen::TextScreen&, int) override {}
+  // A pop-up may switch the PC screen to other rows, as the whole screen switches on a
+  // PC: the host gives the session's terminal those rows when it can.
   bool fits(int cols, int rows) const override {
-    return cols <= proto::kVideoCols && rows <= proto::kVideoRows;
+    if (cols > proto::kVideoCols || rows > proto::kVideoRows) return false;
+    return rows == int(connection().shared->rows) || ask_rows(rows, false);
   }
 };
 
@@ -377,6 +382,13 @@ bool ask_rows(int rows, bool apply) {
     while ((r = proto::take_message(c.incoming, type, payload)) == proto::ReadResult::Message) {
       if (type == proto::MessageType::RowsDone) return payload[0] == 1;
       if (type == proto::MessageType::Quit) c.closed = true;
+      // Keys typed meanwhile are the pop-up's, kept for it.
+      if (type == proto::MessageType::Input || type == proto::MessageType::Key) {
+        proto::WireEvent wire;
+        std::memcpy(&wire, payload.data(), sizeof wire);
+        screen::InputEvent event;
+        if (proto::from_wire(wire, event)) c.input.push_back(event);
+      }
     }
     if (r == proto::ReadResult::Invalid) c.closed = true;
     pollfd p{c.socket, POLLIN, 0};
@@ -418,7 +430,9 @@ std::unique_ptr<screen::Display> foreground_display(std::unique_ptr<screen::Disp
 }
 
 bool switch_rows(int rows) {
-  if (!active() || dynamic_cast<HostDisplay*>(machine().display.get())) return true;
+  if (!active()) return true;
+  if (dynamic_cast<HostDisplay*>(machine().display.get()) && rows == int(connection().shared->rows))
+    return true;
   return ask_rows(rows, true);
 }
 
