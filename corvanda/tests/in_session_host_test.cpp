@@ -13,14 +13,6 @@ namespace {
 using qtest::read_file;
 using qtest::TmuxPane;
 
-// The PC screen's 25 rows, without the host's status line.
-std::string pc_screen(TmuxPane& pane) {
-  std::string shown = pane.capture();
-  size_t at = 0;
-  for (int row = 0; row < 25 && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
-  return shown.substr(0, at);
-}
-
 TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v less >/dev/null 2>&1") != 0) GTEST_SKIP() << "less is not installed";
@@ -45,7 +37,7 @@ TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   pane.type("less pages.txt");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("line 24 of a file")) << pane.capture();
-  std::string before = pc_screen(pane);
+  std::string before = pane.capture_rows(25);
 
   pane.keys("C-]");
   pane.keys("-");
@@ -54,7 +46,7 @@ TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   pane.keys("M-x");
   ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
   pane.keys("y");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen(pane) == before; }))
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.capture_rows(25) == before; }))
       << pane.capture() << "---\n" << before;
 
   // less goes on as before: the keys are its own again.
@@ -88,7 +80,7 @@ TEST(CorvandaInHost, APopUpOnMoreRowsGetsThemAndGivesThemBack) {
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("25 80")) << pane.capture();
   ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
-  std::string before = pc_screen(pane);
+  std::string before = pane.capture_rows(25);
   pane.keys("C-]");
   pane.keys("-");
   ASSERT_TRUE(pane.wait_for_text("TSR/Resident mode")) << pane.capture();
@@ -102,7 +94,7 @@ TEST(CorvandaInHost, APopUpOnMoreRowsGetsThemAndGivesThemBack) {
   pane.keys("M-x");
   ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
   pane.keys("y");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen(pane) == before; }))
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.capture_rows(25) == before; }))
       << pane.capture() << "---\n" << before;
   pane.type("stty size");
   pane.keys("Enter");

@@ -128,12 +128,10 @@ TEST(Demo, FromStartToLeavingItInATerminal) {
   ASSERT_TRUE(pane.wait_for_text("glimpt (process")) << pane.capture();
   pane.keys("C-]");
   pane.keys(".");
-  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pane.wait_for_cursor(0, 0)) << pane.capture();
   pane.keys("F2");
   pane.keys("Right");
-  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "1,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pane.wait_for_cursor(1, 0)) << pane.capture();
   pane.keys("Enter");
   ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return read_file(drive + "/SCREEN.000").size() == 4; }))
       << pane.capture();

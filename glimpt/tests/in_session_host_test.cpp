@@ -30,12 +30,12 @@ class GlimptInHost : public ::testing::Test {
     pane.type(line);
     pane.keys("Enter");
   }
-  // The PC screen's 25 rows, without the host's status line.
-  std::string pc_screen() {
-    std::string shown = pane.capture();
-    size_t at = 0;
-    for (int row = 0; row < 25 && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
-    return shown.substr(0, at);
+  // The hot key through the prefix chord (Ctrl+] then "."); true once the pop-up shows
+  // its cursor at the top (keys typed before it starts would be dropped).
+  bool pop_up() {
+    pane.keys("C-]");
+    pane.keys(".");
+    return pane.wait_for_cursor(0, 0);
   }
   // The pid in the status line's "glimpt (process N) ...".
   int resident_pid() {
@@ -55,27 +55,21 @@ TEST_F(GlimptInHost, PopsUpOverTheShellAndGivesTheScreenBack) {
   int pid = resident_pid();
   command("printf '\\033[H\\033[2JAB\\nCD\\n'");
   ASSERT_TRUE(pane.wait_for_text("CD\nprompt>")) << pane.capture();
-  std::string before = pc_screen();
+  std::string before = pane.capture_rows(25);
 
-  pane.keys("C-]");  // the prefix chord: Ctrl+] then "."
-  pane.keys(".");
-  // Keys typed before the pop-up starts are dropped: wait for its cursor at the top.
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pop_up()) << pane.capture();
   pane.keys("F2");
   pane.keys("Right");
   pane.keys("Down");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "1,1"; }))
-      << pane.capture();
+  ASSERT_TRUE(pane.wait_for_cursor(1, 1)) << pane.capture();
   pane.keys("Enter");
   ASSERT_TRUE(TmuxPane::wait_for([&] { return read_file(d + "/SCREEN.000") == "AB\r\nCD\r\n"; }))
       << read_file(d + "/SCREEN.000");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pc_screen() == before; })) << pane.capture();
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.capture_rows(25) == before; })) << pane.capture();
 
   // The hot key as a terminal reports it with extended keys, and -PLAIN's next file.
   pane.type("\x1b[46;5u");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pane.wait_for_cursor(0, 0)) << pane.capture();
   pane.keys("F2");
   pane.keys("Right");
   pane.keys("Enter");
@@ -86,10 +80,7 @@ TEST_F(GlimptInHost, PopsUpOverTheShellAndGivesTheScreenBack) {
   ASSERT_TRUE(pane.wait_for_text("Glimpt 1.00 is already resident.")) << pane.capture();
 
   // F10 in a pop-up removes it: its process ends, and a new start installs it anew.
-  pane.keys("C-]");
-  pane.keys(".");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pop_up()) << pane.capture();
   pane.keys("F10");
   ASSERT_TRUE(pane.wait_for_text("glimpt (process " + std::to_string(pid) + ") ended"))
       << pane.capture();
@@ -128,11 +119,6 @@ TEST_F(GlimptInHost, TheRemovalWaitsForAResidentStartedLater) {
   std::string shown = pane.capture();
   int other = std::atoi(shown.c_str() + shown.find("keyboard_tsr (process ") + 22);
   command("clear");
-  auto pop_up = [&] {
-    pane.keys("C-]");
-    pane.keys(".");
-    return TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; });
-  };
   ASSERT_TRUE(pop_up()) << pane.capture();
   pane.keys("F10");  // refused: the request stays, and the next pop-up tries again
   ASSERT_TRUE(pop_up()) << pane.capture();
@@ -159,10 +145,7 @@ TEST_F(GlimptInHost, TheFileGoesToTheForegroundsDirectory) {
   ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
   command("mkdir -p later && cd later && clear");
   ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_y}") == "0"; })) << pane.capture();
-  pane.keys("C-]");
-  pane.keys(".");
-  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.format("#{cursor_x},#{cursor_y}") == "0,0"; }))
-      << pane.capture();
+  ASSERT_TRUE(pop_up()) << pane.capture();
   pane.keys("F2");
   pane.keys("Right");
   pane.keys("Enter");

@@ -70,6 +70,18 @@ bool TmuxPane::wait_for(const std::function<bool()>& done) {
   return true;
 }
 
+bool TmuxPane::wait_for_cursor(int col, int row) {
+  std::string want = std::to_string(col) + "," + std::to_string(row);
+  return wait_for([&] { return format("#{cursor_x},#{cursor_y}") == want; });
+}
+
+std::string TmuxPane::capture_rows(int rows) {
+  std::string shown = capture();
+  size_t at = 0;
+  for (int row = 0; row < rows && at != std::string::npos; ++row) at = shown.find('\n', at) + 1;
+  return shown.substr(0, at);
+}
+
 bool TmuxPane::wait_for_text(const std::string& text) {
   return wait_for([&] { return capture().find(text) != std::string::npos; });
 }

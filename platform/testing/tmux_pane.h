@@ -34,6 +34,11 @@ class TmuxPane {
   static bool wait_for(const std::function<bool()>& done);
   // Until the pane shows `text`.
   bool wait_for_text(const std::string& text);
+  // Until the pane's cursor is at `col`, `row` (from 0).
+  bool wait_for_cursor(int col, int row);
+  // The first `rows` rows of the capture (a screen without what lies below it, such
+  // as a host's status line).
+  std::string capture_rows(int rows);
 
   const std::string& dir() const { return dir_; }
 
