@@ -10,6 +10,7 @@
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/message_box.h"
 #include "corvanda/shell/options.h"
+#include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/clock.h"
@@ -33,15 +34,8 @@ bool FindComponent(const char* name, const char* missing_text, std::string& prog
     return false;
   }
   std::vector<std::string> directories{current};
-  std::string path = dos::getenv("PATH").value_or("");
-  for (size_t i = 0; i <= path.size();) {
-    size_t end = path.find(';', i);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(i, end - i);
-    i = end + 1;
-    size_t first = dir.find_first_not_of(" \t"), last = dir.find_last_not_of(" \t");
-    if (first != std::string::npos) directories.push_back(dir.substr(first, last - first + 1));
-  }
+  for (const std::string& piece : base::split(dos::getenv("PATH").value_or(""), ';'))
+    if (std::string_view dir = base::trim(piece); !dir.empty()) directories.emplace_back(dir);
   for (std::string dir : directories) {
     if (dir.back() != '\\') dir += '\\';
     uint8_t attributes;
