@@ -10,7 +10,6 @@
 #include "corvanda/shell/application_window.h"
 #include "corvanda/shell/commands.h"
 #include "corvanda/shell/message_box.h"
-#include "corvanda/shell/options.h"
 #include "platform/base/strings.h"
 #include "platform/dos/dos.h"
 #include "platform/toolkit/boxes.h"
@@ -273,10 +272,8 @@ tk::Window ShowNameBox(const char* title, std::string_view text) {
   }
   int lines = 1;
   for (char c : shown) lines += c == '\n';
-  // White on green, unless the monochrome scheme is in effect (the class colours).
-  uint8_t attr = Options().record.colour_scheme == kSchemeMono ? 0 : 0x2F;
   return tk::text_box_window(tk::application_window(), title, shown, col, row, lines + 2, width,
-                             attr);
+                             NoticeAttribute());
 }
 
 void ReportMissingFile(std::string& name) {

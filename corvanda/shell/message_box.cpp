@@ -31,10 +31,10 @@ bool YesNoMessage(std::string_view text) {
                         ID_CANCEL, true);
 }
 
+uint8_t NoticeAttribute() { return Options().record.colour_scheme == kSchemeMono ? 0 : 0x2F; }
+
 tk::Window MomentaryMessage(std::string_view text) {
-  // White on green, unless the monochrome scheme is in effect.
-  uint8_t attr = Options().record.colour_scheme == kSchemeMono ? 0 : 0x2F;
-  return tk::momentary_message(text, attr);
+  return tk::momentary_message(text, NoticeAttribute());
 }
 
 }  // namespace corvanda

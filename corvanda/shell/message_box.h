@@ -1,6 +1,7 @@
 // Every notice, question and error of the menu: the generic message box over the
 // "MsgBox" dialog in its three kinds, and the momentary message.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "platform/toolkit/boxes.h"
@@ -23,6 +24,10 @@ bool GenericMessage(tk::Window parent, const char* title, std::string_view text,
 bool ErrorMessage(std::string_view text);                     // "Error", "   OK   "
 bool Message(const char* title, std::string_view text);        // one "   OK   "
 bool YesNoMessage(std::string_view text);                      // no title, Yes and No
+
+// White on green, the colour of the notices and name boxes, unless the monochrome
+// scheme is in effect.
+uint8_t NoticeAttribute();
 
 // Shows the text in a box at once and returns the box; the caller closes it.
 tk::Window MomentaryMessage(std::string_view text);
