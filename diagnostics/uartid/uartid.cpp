@@ -50,11 +50,11 @@ int identify_uart(uint16_t base) {
   ports::out8(base + UART_FCR, UART_FCR_ENABLE);
   // Either FIFO status bit means a FIFO: a genuine NS16550 shows bit 7 alone, some
   // parts bit 6 alone; only the 16550A shows both.
-  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) == 0) {
+  if ((ports::in8(base + UART_IIR) & UART_IIR_FIFO_BITS) == 0) {
     say("UART at port 0x%0x is a 16450.\n", base);
     return k16450;
   }
-  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
+  if ((ports::in8(base + UART_IIR) & UART_IIR_FIFO_BITS) != UART_IIR_FIFO_BITS) {
     say("UART at port 0x%0x is a 16550.\n", base);
     dos::write_stdout("(NOT a 16550A, do not use the FIFO function, it's BROKEN!)\n");
     return k16550;
@@ -65,7 +65,7 @@ int identify_uart(uint16_t base) {
 
 void check_fifo(uint16_t base) {
   ports::out8(base + UART_FCR, UART_FCR_ENABLE);
-  if ((ports::in8(base + UART_IIR) & (kIirFifoBit6 | kIirFifoBit7)) != (kIirFifoBit6 | kIirFifoBit7)) {
+  if ((ports::in8(base + UART_IIR) & UART_IIR_FIFO_BITS) != UART_IIR_FIFO_BITS) {
     say("Port 0x%0x does not appear to be an 16550 UART.\n", base);
     return;
   }
