@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/spawn_internal.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 
@@ -43,22 +43,6 @@ int open_device(const std::string& path, std::string& why) {
   // What an earlier session left on the line must not be read as this one's answer.
   ::tcflush(fd, TCIFLUSH);
   return fd;
-}
-
-std::string find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t i = 0;
-  while (i <= dirs.size()) {
-    size_t end = dirs.find(':', i);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(i, end - i);
-    i = end + 1;
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 }  // namespace
@@ -111,7 +95,7 @@ bool drop_dtr(std::string& why) {
 
 int run_over_line(const SerialLine& line, const std::string& program,
                   const std::vector<std::string>& args, std::string& why) {
-  std::string path = find_on_path(program);
+  std::string path = dos::detail::find_host_command(program);
   if (path.empty()) {
     why = "no ZMODEM program: " + program + " (from lrzsz) is not installed";
     return -1;
