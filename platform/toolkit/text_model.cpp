@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/base/strings.h"
+
 namespace tk {
 
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -160,9 +162,7 @@ size_t TextModel::find(size_t from, std::string_view what, bool match_case) {
     size_t at = rest.find(what);
     return at == std::string::npos ? at : from + at;
   }
-  auto it = std::search(rest.begin(), rest.end(), what.begin(), what.end(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-  });
+  auto it = std::search(rest.begin(), rest.end(), what.begin(), what.end(), [](char a, char b) { return base::upper(a) == base::upper(b); });
   return it == rest.end() ? std::string::npos : from + size_t(it - rest.begin());
 }
 
