@@ -353,28 +353,18 @@ class TerminalDisplay final : public Display {
   // where it enters, each applied to the model exactly as the terminal applies it. The
   // delete comes first, so what lies beyond the span is pushed back where it was; at
   // the terminal's edge one of the two is not needed. Cells the operations blank are
-  // stale: drawn again whatever they hold.
-  void move_rows(std::string& out, int lo, int hi, int by) {
+  // stale: drawn again whatever they hold. `edge` is the axis's length; op(insert, at,
+  // n) does one operation.
+  template <typename Op>
+  static void move_span(int lo, int hi, int by, int edge, Op op) {
     int n = std::abs(by);
-    bool to_edge = hi >= term_rows_ - 1;
+    bool to_edge = hi >= edge - 1;
     if (by < 0) {
-      lines(out, 'M', lo, n);
-      if (!to_edge) lines(out, 'L', hi - n + 1, n);
+      op(false, lo, n);
+      if (!to_edge) op(true, hi - n + 1, n);
     } else {
-      if (!to_edge) lines(out, 'M', hi - n + 1, n);
-      lines(out, 'L', lo, n);
-    }
-  }
-
-  void move_cells(std::string& out, int row, int lo, int hi, int by) {
-    int n = std::abs(by);
-    bool to_edge = hi >= term_cols_ - 1;
-    if (by < 0) {
-      chars(out, 'P', row, lo, n);
-      if (!to_edge) chars(out, '@', row, hi - n + 1, n);
-    } else {
-      if (!to_edge) chars(out, 'P', row, hi - n + 1, n);
-      chars(out, '@', row, lo, n);
+      if (!to_edge) op(false, hi - n + 1, n);
+      op(true, lo, n);
     }
   }
 
@@ -463,7 +453,8 @@ class TerminalDisplay final : public Display {
     if (best_hi < 0) return false;
     // The span covers where the rows come from and where they go.
     int lo = best_by > 0 ? best_lo - best_by : best_lo, hi = best_by > 0 ? best_hi : best_hi - best_by;
-    move_rows(out, lo, hi, best_by);
+    move_span(lo, hi, best_by, term_rows_,
+              [&](bool insert, int at, int n) { lines(out, insert ? 'L' : 'M', at, n); });
     // The rows moved, and any the operations blanked (at the foot of the screen).
     for (int r = 0; r < rows; ++r)
       if ((r >= lo && r <= hi) || stale_[size_t(r * cols)]) whole_row_[size_t(r)] = true;
@@ -497,7 +488,8 @@ class TerminalDisplay final : public Display {
       }
     }
     if (best_hi < 0) return false;
-    move_cells(out, row, best_lo, best_hi, best_by);
+    move_span(best_lo, best_hi, best_by, term_cols_,
+              [&](bool insert, int at, int n) { chars(out, insert ? '@' : 'P', row, at, n); });
     return true;
   }
 
