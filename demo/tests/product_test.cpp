@@ -93,20 +93,16 @@ TEST(Demo, LaysOutTheDriveAndNeedsATerminal) {
   EXPECT_EQ(read_file(t.beside("mine/keep.txt")), "keep");
 }
 
-// From the start of the demo to its end, in a real terminal: the menu pops up over the
-// shell on the hot key's chord and goes again; the programs run in the shell.
-TEST(Demo, FromStartToLeavingItInATerminal) {
-  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  qtest::TmuxPane pane(80, 26);
-  std::string drive = pane.dir() + "/drive";
-  ASSERT_TRUE(pane.start("LC_ALL=C.UTF-8 " + kDemoRun + " " + kBuild + " " + drive + "\necho ended $? > " +
-                         pane.dir() + "/status.txt\nexec sleep 600\n"));
+// The demo started in the pane by the shell line `command`, up to its prompt to start;
+// its status once it ends goes to status.txt.
+void start_demo(qtest::TmuxPane& pane, const std::string& command) {
+  ASSERT_TRUE(pane.start("LC_ALL=C.UTF-8 " + command + "\necho ended $? > " + pane.dir() +
+                         "/status.txt\nexec sleep 600\n"));
   ASSERT_TRUE(pane.wait_for_text("Press Enter to start.")) << pane.capture();
-  EXPECT_NE(pane.capture().find("Ctrl+] then -"), std::string::npos);
-  pane.keys("Enter");
-  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
-  ASSERT_TRUE(pane.wait_for_text("quendal demo")) << pane.capture();
+}
 
+// The menu pops up over the shell on the hot key's chord and goes again on Alt+X.
+void pop_up_menu_and_quit(qtest::TmuxPane& pane) {
   pane.keys("C-]");
   pane.keys("-");
   ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi   Version 1.02")) << pane.capture();
@@ -115,6 +111,30 @@ TEST(Demo, FromStartToLeavingItInATerminal) {
   pane.keys("y");
   ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.capture().find("Version 1.02") == std::string::npos; }))
       << pane.capture();
+}
+
+// exit in the demo's shell ends the demo, with status 0.
+void exit_demo(qtest::TmuxPane& pane) {
+  pane.type("exit");
+  pane.keys("Enter");
+  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return !read_file(pane.dir() + "/status.txt").empty(); }))
+      << pane.capture();
+  EXPECT_EQ(read_file(pane.dir() + "/status.txt"), "ended 0\n");
+}
+
+// From the start of the demo to its end, in a real terminal: the menu pops up over the
+// shell on the hot key's chord and goes again; the programs run in the shell.
+TEST(Demo, FromStartToLeavingItInATerminal) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  qtest::TmuxPane pane(80, 26);
+  std::string drive = pane.dir() + "/drive";
+  ASSERT_NO_FATAL_FAILURE(start_demo(pane, kDemoRun + " " + kBuild + " " + drive));
+  EXPECT_NE(pane.capture().find("Ctrl+] then -"), std::string::npos);
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("quendal demo")) << pane.capture();
+
+  ASSERT_NO_FATAL_FAILURE(pop_up_menu_and_quit(pane));
 
   pane.type("cd WIZARD && wizard; cd .. && uartid");
   pane.keys("Enter");
@@ -141,11 +161,7 @@ TEST(Demo, FromStartToLeavingItInATerminal) {
   ASSERT_TRUE(pane.wait_for_text("Simplified Setup")) << pane.capture();
   pane.keys("q");
   ASSERT_TRUE(pane.wait_for_text("QUENDAL$")) << pane.capture();
-  pane.type("exit");
-  pane.keys("Enter");
-  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return !read_file(pane.dir() + "/status.txt").empty(); }))
-      << pane.capture();
-  EXPECT_EQ(read_file(pane.dir() + "/status.txt"), "ended 0\n");
+  ASSERT_NO_FATAL_FAILURE(exit_demo(pane));
 }
 
 // A program in a directory its user cannot write keeps its own files per user: the
@@ -251,25 +267,12 @@ TEST_F(Package, InstalledDemoInATerminal) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   qtest::TmuxPane pane(80, 26);
   std::string data = pane.dir() + "/data";
-  ASSERT_TRUE(pane.start("LC_ALL=C.UTF-8 XDG_DATA_HOME=" + data + " " + root("share/quendal/demo/run") +
-                         "\necho ended $? > " + pane.dir() + "/status.txt\nexec sleep 600\n"));
-  ASSERT_TRUE(pane.wait_for_text("Press Enter to start.")) << pane.capture();
+  ASSERT_NO_FATAL_FAILURE(start_demo(pane, "XDG_DATA_HOME=" + data + " " + root("share/quendal/demo/run")));
   EXPECT_NE(pane.capture().find("Drive C: is " + data + "/quendal/demo"), std::string::npos) << pane.capture();
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("is resident")) << pane.capture();
-  pane.keys("C-]");
-  pane.keys("-");
-  ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi   Version 1.02")) << pane.capture();
-  pane.keys("M-x");
-  ASSERT_TRUE(pane.wait_for_text("Quit to DOS?")) << pane.capture();
-  pane.keys("y");
-  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return pane.capture().find("Version 1.02") == std::string::npos; }))
-      << pane.capture();
-  pane.type("exit");
-  pane.keys("Enter");
-  ASSERT_TRUE(qtest::TmuxPane::wait_for([&] { return !read_file(pane.dir() + "/status.txt").empty(); }))
-      << pane.capture();
-  EXPECT_EQ(read_file(pane.dir() + "/status.txt"), "ended 0\n");
+  ASSERT_NO_FATAL_FAILURE(pop_up_menu_and_quit(pane));
+  ASSERT_NO_FATAL_FAILURE(exit_demo(pane));
   EXPECT_TRUE(fs::exists(data + "/quendal/demo/ZEZUDA.EXE"));
   EXPECT_TRUE(fs::exists(data + "/quendal/corvanda/Corvanda.hlp"));
 }
