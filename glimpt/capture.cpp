@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/base/strings.h"
 
 #include "glimpt/glimpt.h"
 #include "platform/pc/bios.h"
@@ -212,18 +211,5 @@ bool capture_body(Options& options, const GrayLevels& levels) {
   return c.removal_requested;
 }
 
-Options read_options(int argc, const char* const* argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = base::upper(argv[i]);
-    if (arg == "-PLAIN")
-      options.plain = true;
-    else if (arg == "-ALL")
-      options.whole_screen = true;
-    else if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9')
-      options.file_number = std::atoi(arg.c_str());
-  }
-  return options;
-}
 
 }  // namespace glimpt

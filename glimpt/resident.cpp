@@ -6,6 +6,7 @@
 
 #include "glimpt/glimpt.h"
 #include "glimpt/resident.h"
+#include "platform/base/strings.h"
 #include "platform/dos/kernel.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/interrupts.h"
@@ -250,6 +251,20 @@ void print_status(const char* status) {
 }
 
 }  // namespace
+
+Options read_options(int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = base::upper(argv[i]);
+    if (arg == "-PLAIN")
+      options.plain = true;
+    else if (arg == "-ALL")
+      options.whole_screen = true;
+    else if (!arg.empty() && arg[0] >= '0' && arg[0] <= '9')
+      options.file_number = std::atoi(arg.c_str());
+  }
+  return options;
+}
 
 int glimpt_main(int argc, const char* const* argv) {
   if (!dos::resident_possible()) {

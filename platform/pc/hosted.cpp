@@ -43,6 +43,7 @@ struct Connection {
   std::array<Vector, 256> boot_vectors;  // the table as the machine started
   std::map<int, TakenOver> taken_over;
   bool key_passed = false;  // the key being run through the hooks reached the BIOS
+  int rows_answer = -1;     // the host's answer to a Rows request: -1 none yet, 0 no, 1 yes
   std::string followed_directory;  // the foreground's directory, as last taken
   std::function<void(const std::string&)> follow_directory;
 };
@@ -111,6 +112,10 @@ void receive(int timeout_ms, OnKey on_key) {
       proto::VectorSet set;
       std::memcpy(&set, payload.data(), sizeof set);
       vectors_changed(set, type == proto::MessageType::TakenOver);
+      continue;
+    }
+    if (type == proto::MessageType::RowsDone) {
+      c.rows_answer = payload[0] == 1 ? 1 : 0;
       continue;
     }
     if (type != proto::MessageType::Key && type != proto::MessageType::Input) continue;
@@ -374,31 +379,12 @@ namespace {
 bool ask_rows(int rows, bool apply) {
   Connection& c = connection();
   proto::Rows request{uint8_t(rows), uint8_t(apply)};
+  c.rows_answer = -1;
   if (!send(proto::MessageType::Rows, &request, sizeof request)) return false;
-  for (int waited = 0; !c.closed && waited < 5000; waited += 100) {
-    proto::MessageType type;
-    std::string payload;
-    proto::ReadResult r;
-    while ((r = proto::take_message(c.incoming, type, payload)) == proto::ReadResult::Message) {
-      if (type == proto::MessageType::RowsDone) return payload[0] == 1;
-      if (type == proto::MessageType::Quit) c.closed = true;
-      // Keys typed meanwhile are the pop-up's, kept for it.
-      if (type == proto::MessageType::Input || type == proto::MessageType::Key) {
-        proto::WireEvent wire;
-        std::memcpy(&wire, payload.data(), sizeof wire);
-        screen::InputEvent event;
-        if (proto::from_wire(wire, event)) c.input.push_back(event);
-      }
-    }
-    if (r == proto::ReadResult::Invalid) c.closed = true;
-    pollfd p{c.socket, POLLIN, 0};
-    if (c.closed || ::poll(&p, 1, 100) <= 0) continue;
-    char buffer[256];
-    ssize_t n = ::recv(c.socket, buffer, sizeof buffer, 0);
-    if (n > 0) c.incoming.append(buffer, size_t(n));
-    else if (n == 0 || errno != EINTR) c.closed = true;
-  }
-  return false;
+  // Keys typed meanwhile are the pop-up's, kept for it.
+  for (int waited = 0; c.rows_answer < 0 && !c.closed && waited < 5000; waited += 100)
+    receive(100, [&](const screen::InputEvent& e) { c.input.push_back(e); });
+  return c.rows_answer == 1;
 }
 
 // The terminal display of a program in the foreground: a screen taller than the

@@ -1,5 +1,7 @@
 #include "platform/session/pty_child.h"
 
+#include "platform/base/strings.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -69,14 +71,8 @@ bool program_found(const std::string& program, std::string& error) {
     return false;
   }
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  for (size_t at = 0; at <= dirs.size();) {
-    size_t colon = dirs.find(':', at);
-    if (colon == std::string::npos) colon = dirs.size();
-    std::string dir = dirs.substr(at, colon - at);
+  for (const std::string& dir : base::split(path ? path : "/usr/bin:/bin", ':'))
     if (runnable((dir.empty() ? "." : dir) + "/" + program)) return true;
-    at = colon + 1;
-  }
   error = program + ": command not found";
   return false;
 }
