@@ -28,11 +28,7 @@ std::optional<pc::TerminalLease> g_lease;  // held from HandScreenToChild to Tak
 
 bool FindComponent(const char* name, const char* missing_text, std::string& program) {
   std::string current;
-  if (!CurrentDirectory(current)) {
-    ErrorMessage("Error finding current Directory.");
-    EndSession(kExitNoCurrentDirectory);
-    return false;
-  }
+  if (!CurrentDirectoryOrEnd(current)) return false;
   std::vector<std::string> directories{current};
   for (const std::string& piece : base::split(dos::getenv("PATH").value_or(""), ';'))
     if (std::string_view dir = base::trim(piece); !dir.empty()) directories.emplace_back(dir);

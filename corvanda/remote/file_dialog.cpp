@@ -149,6 +149,13 @@ bool CurrentDirectory(std::string& out) {
   return true;
 }
 
+bool CurrentDirectoryOrEnd(std::string& out) {
+  if (CurrentDirectory(out)) return true;
+  ErrorMessage("Error finding current Directory.");
+  EndSession(kExitNoCurrentDirectory);
+  return false;
+}
+
 void ChangeToDirectory(const std::string& directory) {
   if (directory.size() < 2) return;
   dos::set_current_drive(std::toupper(uint8_t(directory[0])) - 'A');
@@ -227,11 +234,7 @@ bool FileDialog(const std::string* spec, std::string& out, tk::Dialog& dialog) {
   out.clear();
   if (accepted) {
     std::string now;
-    if (!CurrentDirectory(now)) {
-      ErrorMessage("Error finding current Directory.");
-      // The program ends, but as closing it does: a changed document is asked about
-      // first, so no text is lost on the way out.
-      EndSession(kExitNoCurrentDirectory);
+    if (!CurrentDirectoryOrEnd(now)) {
       accepted = false;
     } else {
       out = ComposeDialogOutput(saved, now, s.DialogResult, g_transfer.GoFlag);

@@ -43,6 +43,9 @@ void InitDialogLists(tk::Dialog& dialog);
 // The current drive and directory as "C:\DATA" ("C:\" for a root); false when it
 // cannot be read.
 bool CurrentDirectory(std::string& out);
+// The same; when it cannot be read, the error box is shown and the session ends with
+// kExitNoCurrentDirectory, as closing ends it: a changed document is asked about first.
+bool CurrentDirectoryOrEnd(std::string& out);
 // Back to a drive and directory that CurrentDirectory gave.
 void ChangeToDirectory(const std::string& directory);
 

@@ -59,11 +59,7 @@ bool NameExists(const std::string& name, bool asterisk_counts) {
 bool CompletePath(std::string& name) {
   if (name.find(':') != std::string::npos) return true;
   std::string current;
-  if (!CurrentDirectory(current)) {
-    ErrorMessage("Error finding current Directory.");
-    EndSession(kExitNoCurrentDirectory);
-    return false;
-  }
+  if (!CurrentDirectoryOrEnd(current)) return false;
   if (!name.empty() && name[0] == '\\') {
     // Rooted on the current drive: only the drive goes in front.
     name = current.substr(0, 2) + name;
