@@ -18,11 +18,10 @@
 namespace qdsetup {
 namespace {
 
-using namespace pc;  // the UART's register names
+using namespace pc;  // the UART's and the 8259's register names
 // The interrupt controllers.
 constexpr uint16_t kPic1Command = 0x20, kPic1Mask = 0x21, kPic2Command = 0xA0,
                    kPic2Mask = 0xA1;
-constexpr uint8_t kEoi = 0x20;
 
 const uint16_t kStandardAddresses[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
@@ -33,8 +32,8 @@ bool is_standard(uint16_t base) {
 }
 
 void send_eoi() {
-  ports::out8(kPic2Command, kEoi);
-  ports::out8(kPic1Command, kEoi);
+  ports::out8(kPic2Command, PIC_EOI);
+  ports::out8(kPic1Command, PIC_EOI);
 }
 
 // The calibrated 1 ms wait, counted: the search's floor is the sum of these.
