@@ -173,13 +173,21 @@ class HandOverDisplay final : public screen::Display {
   std::vector<std::string>& steps_;
 };
 
-TEST_F(ExecTest, TerminalIsHandedOverAroundTheChild) {
+// The DOS state over a machine whose display is the terminal, noting its hand-overs.
+class HandOverTest : public ExecTest {
+ protected:
+  void boot_on_terminal(std::vector<std::string>& steps) {
+    pc::MachineIo io;
+    io.display = std::make_unique<HandOverDisplay>(host("RAN"), steps);
+    io.display_is_terminal = true;
+    pc::boot(config_, pc::ProgramKind::Screen, std::move(io));
+    boot();
+  }
+};
+
+TEST_F(HandOverTest, TerminalIsHandedOverAroundTheChild) {
   std::vector<std::string> steps;
-  pc::MachineIo io;
-  io.display = std::make_unique<HandOverDisplay>(host("RAN"), steps);
-  io.display_is_terminal = true;
-  pc::boot(config_, pc::ProgramKind::Screen, std::move(io));
-  boot();
+  boot_on_terminal(steps);
   write_script("bin/mark", "touch \"$1\"\n");
   run("C:\\BIN\\MARK", "C:\\RAN");
   run("C:\\BIN\\NONE", "", dos::kFileNotFound);  // nothing started, nothing handed over
@@ -193,13 +201,9 @@ TEST_F(ExecTest, TerminalIsHandedOverAroundTheChild) {
   EXPECT_EQ(steps, (std::vector<std::string>{"release", "reclaim", "release-after", "reclaim"}));
 }
 
-TEST_F(ExecTest, OutputUnderALeaseGoesToTheTerminalNotThePcScreen) {
+TEST_F(HandOverTest, OutputUnderALeaseGoesToTheTerminalNotThePcScreen) {
   std::vector<std::string> steps;
-  pc::MachineIo io;
-  io.display = std::make_unique<HandOverDisplay>(host("RAN"), steps);
-  io.display_is_terminal = true;
-  pc::boot(config_, pc::ProgramKind::Screen, std::move(io));
-  boot();
+  boot_on_terminal(steps);
   auto corner = [] { return bios::text_screen().at(0, 0).ch; };
   {
     pc::TerminalLease child;  // the lines printed around a started program
