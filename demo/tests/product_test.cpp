@@ -206,6 +206,7 @@ class Package : public ::testing::Test {
     ASSERT_FALSE(deb_.empty()) << r.out;
     r = run("/usr/bin/dpkg-deb", {"-x", deb_, scratch_->beside("root")});
     ASSERT_EQ(r.status, 0) << r.err;
+    qtest::write_file(scratch_->machine_file(), "[machine]\nclock = virtual\ndisplay = headless\n");
   }
   static void TearDownTestSuite() {
     delete scratch_;
@@ -215,8 +216,7 @@ class Package : public ::testing::Test {
   static std::string root(const std::string& rel) { return scratch_->beside("root/usr/" + rel); }
   // The environment of an installed run: its own data home, the built-in PC on a
   // virtual clock.
-  std::map<std::string, std::string> env() const {
-    qtest::write_file(scratch_->machine_file(), "[machine]\nclock = virtual\ndisplay = headless\n");
+  static std::map<std::string, std::string> env() {
     return {{"XDG_DATA_HOME", scratch_->beside("data")}, {"TERM", "dumb"},
             {"QUENDAL_MACHINE", scratch_->machine_file()}};
   }
