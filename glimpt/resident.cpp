@@ -65,19 +65,16 @@ void place_identification() {
 // Walks the blocks for another program whose data segment holds the same text.
 bool resident_copy_found() {
   uint16_t own = dos::own_psp();
-  uint16_t at = resident().first_mcb;
-  for (int guard = 0; guard < 0x10000; ++guard) {
-    dos::MemoryBlock block = dos::memory_block(at);
-    if (block.kind != dos::kMcbMiddle) return false;
-    if (block.owner == own) return false;
+  bool found = false;
+  dos::walk_memory_blocks(resident().first_mcb, [&](const dos::MemoryBlock& block) {
+    if (block.kind != dos::kMcbMiddle || block.owner == own) return false;
     if (dos::peek16({block.owner, 0}) == 0x20CD) {
       auto text = dos::memory_at(identification_address(block.owner), sizeof kIdentification);
-      if (!text.empty() && std::memcmp(text.data(), kIdentification, sizeof kIdentification) == 0)
-        return true;
+      found = !text.empty() && std::memcmp(text.data(), kIdentification, sizeof kIdentification) == 0;
     }
-    at = uint16_t(at + block.paragraphs + 1);
-  }
-  return false;
+    return !found;
+  });
+  return found;
 }
 
 // DOS 2 has no call to get or set the current PSP: the words of its data that follow
@@ -169,14 +166,11 @@ void try_removal() {
   pc::interrupts::set_vector(0x13, r.old_disk);
   dos::poke8(identification_address(dos::own_psp()), 0);
   uint16_t own = dos::own_psp();
-  uint16_t at = r.first_mcb;
-  for (int guard = 0; guard < 0x10000; ++guard) {
-    dos::MemoryBlock block = dos::memory_block(at);
-    if (block.kind != dos::kMcbMiddle) break;
-    uint16_t next = uint16_t(at + block.paragraphs + 1);
-    if (block.owner == own) dos::free_memory_block(uint16_t(at + 1));
-    at = next;
-  }
+  dos::walk_memory_blocks(r.first_mcb, [own](const dos::MemoryBlock& block) {
+    if (block.kind != dos::kMcbMiddle) return false;
+    if (block.owner == own) dos::free_memory_block(uint16_t(block.segment + 1));
+    return true;
+  });
 }
 
 void run_popup() {

@@ -102,21 +102,14 @@ void merge_free_blocks() {
 
 // The control block of the block whose memory starts at `segment`, when the chain has one.
 bool find_block(uint16_t segment, MemoryBlock& out, Error& error) {
-  uint16_t at = first_mcb();
-  for (int guard = 0; guard < 0x10000; ++guard) {
-    MemoryBlock b = memory_block(at);
-    if (b.kind != kMcbMiddle && b.kind != kMcbLast) {
-      error = kArenaTrashed;
-      return false;
-    }
-    if (uint16_t(at + 1) == segment) {
-      out = b;
-      return true;
-    }
-    if (b.kind == kMcbLast || at + 1 > segment) break;
-    at = uint16_t(at + b.paragraphs + 1);
-  }
-  error = kInvalidBlock;
+  bool found = false;
+  bool whole = walk_memory_blocks(first_mcb(), [&](const MemoryBlock& b) {
+    found = uint16_t(b.segment + 1) == segment;
+    if (found) out = b;
+    return !found && b.segment + 1 < segment;
+  });
+  if (found) return true;
+  error = whole ? kInvalidBlock : kArenaTrashed;
   return false;
 }
 
@@ -183,14 +176,10 @@ void release_kernel() {
   KernelState& k = kernel();
   if (!pc::hosted::active() || k.kept_resident || k.memory.empty()) return;
   MemoryLock lock;
-  uint16_t at = first_mcb();
-  for (int guard = 0; guard < 0x10000; ++guard) {
-    MemoryBlock b = memory_block(at);
-    if (b.kind != kMcbMiddle && b.kind != kMcbLast) break;
-    if (b.owner == k.own_psp) write_mcb(at, b.kind, kOwnerFree, b.paragraphs);
-    if (b.kind == kMcbLast) break;
-    at = uint16_t(at + b.paragraphs + 1);
-  }
+  walk_memory_blocks(first_mcb(), [&](const MemoryBlock& b) {
+    if (b.owner == k.own_psp) write_mcb(b.segment, b.kind, kOwnerFree, b.paragraphs);
+    return true;
+  });
   merge_free_blocks();
   set_current_psp(k.shell_psp);
 }
@@ -227,6 +216,17 @@ MemoryBlock memory_block(uint16_t mcb_segment) {
                      peek16({mcb_segment, 3})};
 }
 
+bool walk_memory_blocks(uint16_t first_segment, const std::function<bool(const MemoryBlock&)>& visit) {
+  uint16_t at = first_segment;
+  for (int steps = 0; steps < 0x10000; ++steps) {  // a chain has fewer blocks than segments
+    MemoryBlock b = memory_block(at);
+    if (b.kind != kMcbMiddle && b.kind != kMcbLast) return false;
+    if (!visit(b) || b.kind == kMcbLast) return true;
+    at = uint16_t(at + b.paragraphs + 1);
+  }
+  return false;
+}
+
 FarAddress indos_flag_address() { return {kDosDataSegment, kInDosOffset}; }
 FarAddress list_of_lists() { return {kDosDataSegment, kListOfListsOffset}; }
 uint16_t first_mcb() { return peek16({kDosDataSegment, uint16_t(kListOfListsOffset - 2)}); }
@@ -245,22 +245,19 @@ Error allocate_memory(uint16_t paragraphs, uint16_t& segment, uint16_t& largest)
   MemoryLock lock;
   merge_free_blocks();
   largest = 0;
-  uint16_t at = first_mcb();
-  for (int guard = 0; guard < 0x10000; ++guard) {
-    MemoryBlock b = memory_block(at);
-    if (b.kind != kMcbMiddle && b.kind != kMcbLast) return kArenaTrashed;
-    if (b.owner == kOwnerFree) {
-      if (b.paragraphs >= paragraphs) {
-        split_block(b, current_psp(), paragraphs);
-        segment = uint16_t(at + 1);
-        return kOk;
-      }
-      largest = std::max(largest, b.paragraphs);
-    }
-    if (b.kind == kMcbLast) break;
-    at = uint16_t(at + b.paragraphs + 1);
+  std::optional<MemoryBlock> fit;
+  bool whole = walk_memory_blocks(first_mcb(), [&](const MemoryBlock& b) {
+    if (b.owner != kOwnerFree) return true;
+    if (b.paragraphs >= paragraphs) fit = b;
+    else largest = std::max(largest, b.paragraphs);
+    return !fit;
+  });
+  if (fit) {
+    split_block(*fit, current_psp(), paragraphs);
+    segment = uint16_t(fit->segment + 1);
+    return kOk;
   }
-  return kInsufficientMemory;
+  return whole ? kInsufficientMemory : kArenaTrashed;
 }
 
 Error free_memory_block(uint16_t segment) {

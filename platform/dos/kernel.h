@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/dos/dos.h"
@@ -37,6 +38,10 @@ struct MemoryBlock {
   uint16_t owner = 0, paragraphs = 0;
 };
 MemoryBlock memory_block(uint16_t mcb_segment);
+// Walks the chain from `first_segment`: `visit` sees each block and says whether to go
+// on. The walk ends after the last block ("Z"), or at a place that holds no block (the
+// answer is then false: the chain is broken), never going round for ever.
+bool walk_memory_blocks(uint16_t first_segment, const std::function<bool(const MemoryBlock&)>& visit);
 
 FarAddress indos_flag_address();     // INT 21h 34h
 FarAddress list_of_lists();          // INT 21h 52h: the word before holds the first MCB
