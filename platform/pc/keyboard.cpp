@@ -27,6 +27,10 @@ uint16_t buffer_next(uint16_t at) {
 
 bool buffer_empty() { return bios::peek16(bios::kKeyBufferHead) == bios::peek16(bios::kKeyBufferTail); }
 
+// An arrival is a buffered key's mark or an event for wait_input.
+bool is_key_mark(const KeyboardState::Arrival& a) { return a.key; }
+bool is_event(const KeyboardState::Arrival& a) { return !a.key; }
+
 // Puts a key at the tail; false when the buffer is full (the key is lost, as on a PC).
 bool buffer_put(const screen::KeyPress& key) {
   KeyboardState& k = machine().keyboard;
@@ -35,7 +39,7 @@ bool buffer_put(const screen::KeyPress& key) {
   if (next == bios::peek16(bios::kKeyBufferHead)) return false;
   // An empty buffer has no keys to mark: marks left are of keys a program flushed by
   // moving the head itself.
-  if (buffer_empty()) std::erase_if(k.arrivals, [](const KeyboardState::Arrival& a) { return a.key; });
+  if (buffer_empty()) std::erase_if(k.arrivals, is_key_mark);
   bios::poke16(tail, key.code());
   k.buffered[tail] = key;
   bios::poke16(bios::kKeyBufferTail, next);
@@ -56,7 +60,7 @@ std::optional<screen::KeyPress> buffer_get(bool consume) {
   if (consume) {
     if (it != k.buffered.end()) k.buffered.erase(it);
     bios::poke16(bios::kKeyBufferHead, buffer_next(head));
-    auto mark = std::find_if(k.arrivals.begin(), k.arrivals.end(), [](const KeyboardState::Arrival& a) { return a.key; });
+    auto mark = std::find_if(k.arrivals.begin(), k.arrivals.end(), is_key_mark);
     if (mark != k.arrivals.end()) k.arrivals.erase(mark);
   }
   return key;
@@ -82,7 +86,7 @@ void keyboard_interrupt(uint8_t port60) {
 bool has_input(bool keys_only) {
   if (!buffer_empty()) return true;
   const auto& arrivals = machine().keyboard.arrivals;
-  return !keys_only && std::any_of(arrivals.begin(), arrivals.end(), [](const KeyboardState::Arrival& a) { return !a.key; });
+  return !keys_only && std::any_of(arrivals.begin(), arrivals.end(), is_event);
 }
 
 [[noreturn]] void input_ended() {
@@ -231,7 +235,6 @@ void deliver_input(const screen::InputEvent& event, std::string_view bytes) {
   k.current_bytes = bytes;
   auto arrive = [&k](const screen::InputEvent& e) {
     // A program that reads only keys never takes these: keep the latest few.
-    auto is_event = [](const KeyboardState::Arrival& a) { return !a.key; };
     if (std::count_if(k.arrivals.begin(), k.arrivals.end(), is_event) >= 64)
       k.arrivals.erase(std::find_if(k.arrivals.begin(), k.arrivals.end(), is_event));
     k.arrivals.push_back(KeyboardState::Arrival{false, e});
