@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_session.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_drive.h"
 
@@ -25,11 +26,6 @@ const bool kBrief = std::getenv("QUENDAL_BENCH_BRIEF") != nullptr;
 const int kNames = kBrief ? 50 : 1000;
 const int kRuns = kBrief ? 1 : 7;
 constexpr const char* kTrivial = "/bin/true";
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double cpu_seconds_of_children() {
   rusage r{};
@@ -81,11 +77,11 @@ void compare(benchmark::State& state, qtest::Command wizard) {
     xargs_cpu.push_back(cpu);
   }
   if (wizard_status != 0 || xargs_status != 0) state.SkipWithError("a run failed");
-  state.counters["wizard_us_per_file"] = median(wizard_s) / kNames * 1e6;
-  state.counters["xargs_us_per_file"] = median(xargs_s) / kNames * 1e6;
-  state.counters["ratio"] = median(wizard_s) / median(xargs_s);
+  state.counters["wizard_us_per_file"] = bench::median(wizard_s) / kNames * 1e6;
+  state.counters["xargs_us_per_file"] = bench::median(xargs_s) / kNames * 1e6;
+  state.counters["ratio"] = bench::median(wizard_s) / bench::median(xargs_s);
   // Processor time, less disturbed than the wall time on a busy machine.
-  state.counters["cpu_ratio"] = median(wizard_cpu) / median(xargs_cpu);
+  state.counters["cpu_ratio"] = bench::median(wizard_cpu) / bench::median(xargs_cpu);
 }
 
 void BM_WizardOnTheDefaultPc(benchmark::State& state) {
