@@ -82,17 +82,18 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     io.display.reset();  // the terminal back before the message is written
     fail_boot(message);
   };
+  const bool in_tty = ::isatty(STDIN_FILENO), out_tty = ::isatty(STDOUT_FILENO);
   // The display first: set_rows asks it whether the rows fit.
   bool terminal = false;
   bool screen_program = kind != ProgramKind::Console;
   if (screen_program) {
     terminal = config.display == DisplayKind::Terminal ||
-               (config.display == DisplayKind::Auto && ::isatty(STDOUT_FILENO));
+               (config.display == DisplayKind::Auto && out_tty);
   }
   // An interactive screen program without a terminal, a key script or a log says what
   // it needs itself (and takes no terminal for its screen when the keys cannot come).
   bool interactive = kind == ProgramKind::Screen && config.key_script.empty() && config.screen_log.empty();
-  if (interactive && !::isatty(STDIN_FILENO)) terminal = false;
+  if (interactive && !in_tty) terminal = false;
   std::string terminal_error;
   if (terminal) {
     std::string error;
@@ -104,16 +105,15 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     while (!error.empty() && error.back() == '\n') error.pop_back();
     if (!io.display) terminal_error = error;
   }
-  if (interactive && (!io.display_is_terminal || !::isatty(STDIN_FILENO))) {
-    io.no_terminal = !terminal_error.empty()  ? terminal_error
-                     : !::isatty(STDIN_FILENO) ? "standard input is not a terminal"
-                                               : "standard output is not a terminal";
+  if (interactive && (!io.display_is_terminal || !in_tty)) {
+    io.no_terminal = !terminal_error.empty() ? terminal_error
+                     : !in_tty                ? "standard input is not a terminal"
+                                              : "standard output is not a terminal";
   } else if (!terminal_error.empty()) {
     std::fprintf(stderr, "cannot use the terminal (%s); running headless\n", terminal_error.c_str());
   }
   // Console programs never take over the terminal: the log if any, else nothing.
-  if (!io.display_is_terminal && kind == ProgramKind::Report && config.screen_log.empty() &&
-      !::isatty(STDOUT_FILENO)) {
+  if (!io.display_is_terminal && kind == ProgramKind::Report && config.screen_log.empty() && !out_tty) {
     io.display = screen::make_report_display();
   } else if (!io.display_is_terminal && (screen_program || !config.screen_log.empty())) {
     std::string error;
@@ -126,7 +126,7 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     std::vector<screen::ScriptStep> steps;
     if (!screen::read_key_script(config.key_script, steps, error)) fail(error);
     io.input = screen::make_script_source(std::move(steps));
-  } else if (::isatty(STDIN_FILENO) && !(!io.display_is_terminal && screen_program)) {
+  } else if (in_tty && !(!io.display_is_terminal && screen_program)) {
     // A screen shown nowhere (headless, however it came to be) has no keyboard: its
     // run ends at the first key request rather than wait on keys typed blind.
     screen::TerminalInputOptions options;
