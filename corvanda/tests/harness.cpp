@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +73,15 @@ Result Drive::run(const std::string& keys, const std::vector<std::string>& args,
   r.log = r.out;
   static_cast<qtest::ScreenLog&>(r) = qtest::parse_screen_log(r.out);
   return r;
+}
+
+void CompileHelp(const qtest::TempDrive& d, const std::string& text, const std::string& out) {
+  d.write("HELPSRC.TXT", text);
+  qtest::Command c;
+  c.program = qtest::built_program("helpc");
+  c.args = {d.host("HELPSRC.TXT"), d.host(out)};
+  qtest::Run r = qtest::run_program(c);
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace corvanda_test

@@ -41,4 +41,8 @@ class Drive : public qtest::TempDrive {
              const Machine& machine = {}, const std::string& cwd = "") const;
 };
 
+// Runs the help compiler as a user does: `text` in, the database at `out` (a path on
+// the drive).
+void CompileHelp(const qtest::TempDrive& d, const std::string& text, const std::string& out);
+
 }  // namespace corvanda_test

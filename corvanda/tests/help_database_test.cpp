@@ -9,6 +9,7 @@
 #include "corvanda/shell/dialogs.h"
 #include "corvanda/shell/help_database.h"
 #include "corvanda/shell/menus.h"
+#include "harness.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_drive.h"
 
@@ -262,12 +263,7 @@ TEST(HelpMarkup, LinksAndDisplayWidths) {
 
 // The compiler as a user runs it: the text in, the database out.
 std::string Compile(const qtest::TempDrive& d, const std::string& text) {
-  d.write("IN.TXT", text);
-  qtest::Command c;
-  c.program = qtest::built_program("helpc");
-  c.args = {d.host("IN.TXT"), d.host("OUT.HLP")};
-  qtest::Run r = qtest::run_program(c);
-  EXPECT_EQ(r.status, 0) << r.err;
+  corvanda_test::CompileHelp(d, text, "OUT.HLP");
   return d.read("OUT.HLP");
 }
 

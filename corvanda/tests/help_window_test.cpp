@@ -11,12 +11,7 @@ namespace {
 
 // Compiles `text` with the help compiler into C:\MENU\Corvanda.hlp.
 void InstallCompiled(const Drive& d, const std::string& text) {
-  d.write("SRC.TXT", text);
-  qtest::Command c;
-  c.program = qtest::built_program("helpc");
-  c.args = {d.host("SRC.TXT"), d.host("MENU/Corvanda.hlp")};
-  qtest::Run r = qtest::run_program(c);
-  ASSERT_EQ(r.status, 0) << r.err;
+  CompileHelp(d, text, "MENU/Corvanda.hlp");
 }
 
 void InstallShipped(const Drive& d) {
