@@ -157,6 +157,16 @@ TEST(GlimptCapture, TheWholeScreenRewritesOneFile) {
   EXPECT_FALSE(g.d.exists("SCREEN.005"));
 }
 
+TEST(GlimptCapture, TheHotKeyInsideThePopupDoesNothingSpecial) {
+  Glimpt g;
+  // Had the hot key inside asked for another pop-up, it would come in the Wait and the
+  // keys after it would write SCREEN.001.
+  qtest::Run r = g.run({"-PLAIN"}, "Ctrl+. Wait(100) F2 Ctrl+. Right Enter Wait(200) F2 Right Enter");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(g.d.read("SCREEN.000"), "AB\r\n");
+  EXPECT_FALSE(g.d.exists("SCREEN.001")) << "no second pop-up came after the first";
+}
+
 TEST(GlimptCapture, KeysBeforeThePopupStartsAreDiscarded) {
   Glimpt g;
   // F2 comes before the next timer tick: it is swallowed, so nothing is marked.
