@@ -114,15 +114,23 @@ std::vector<std::string> Drive::runs() const {
   return out;
 }
 
+qtest::Command Drive::base_command(const std::string& cwd) const {
+  qtest::Command c;
+  c.program = program_;
+  c.cwd = host(cwd);
+  c.env = {{"QUENDAL_MACHINE", machine_file()}, {"QUENDAL_SCREEN_LOG", ""}, {"QUENDAL_KEYS", ""},
+           {"SHELL", "/bin/sh"}, {"HOME", dir}};
+  return c;
+}
+
 Result Drive::run_on_terminal(const std::vector<std::string>& command,
                               const std::vector<std::pair<std::string, std::string>>& steps,
                               const std::string& cwd) const {
-  qtest::Command c;
+  qtest::Command c = base_command(cwd);
   c.program = command.at(0);
   c.args.assign(command.begin() + 1, command.end());
-  c.cwd = host(cwd);
-  c.env = {{"QUENDAL_MACHINE", machine_file()}, {"QUENDAL_SCREEN_LOG", ""}, {"QUENDAL_KEYS", ""},
-           {"SHELL", "/bin/sh"}, {"HOME", dir}, {"TERM", "dumb"}, {"PS1", "PROMPT> "}};
+  c.env["TERM"] = "dumb";
+  c.env["PS1"] = "PROMPT> ";
   c.timeout_ms = 10000;
   return qtest::run_on_terminal(c, steps);
 }
@@ -130,18 +138,15 @@ Result Drive::run_on_terminal(const std::vector<std::string>& command,
 Result Drive::run(const std::vector<std::string>& args, const std::string& cwd,
                   const std::map<std::string, std::string>& env,
                   const std::string& keys) const {
-  qtest::Command c;
-  c.program = program_;
+  qtest::Command c = base_command(cwd);
   c.args = args;
-  c.cwd = host(cwd);
-  c.env = {{"QUENDAL_MACHINE", machine_file()}, {"QUENDAL_SCREEN_LOG", ""}, {"QUENDAL_KEYS", ""},
-           {"SHELL", "/bin/sh"}, {"HOME", dir}};
   if (!keys.empty()) {
     qtest::write_file(key_script(), keys);
     c.env["QUENDAL_KEYS"] = key_script();
   }
   for (const auto& [k, v] : env) c.env[k] = v;
   c.max_file_size = max_file_size;
+  if (timeout_ms > 0) c.timeout_ms = timeout_ms;
   return qtest::run_program(c);
 }
 

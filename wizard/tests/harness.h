@@ -42,8 +42,13 @@ class Drive : public qtest::TempDrive {
 
   // Above 0: the runner's files may not grow past this many bytes (a full disk).
   long max_file_size = 0;
+  // Above 0: the run is killed after this many milliseconds.
+  int timeout_ms = 0;
 
  private:
+  // The runner in `cwd` with wizard's environment.
+  qtest::Command base_command(const std::string& cwd) const;
+
   std::string program_;
 };
 

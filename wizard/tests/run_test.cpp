@@ -255,13 +255,9 @@ TEST(WizardMend, AKillAtAnyMomentLeavesTheOriginalRecoverable) {
   for (int ms : {2, 5, 8, 12, 16, 20, 25, 30, 40, 60}) {
     Fixture f("COMM.EXE LOGIN.SCR", response, "  send myletter\r\n");
     f.d.install_stand_in("WORK/COMM.EXE");
-    qtest::Command c;
-    c.program = qtest::built_program("wizard");
-    c.cwd = f.d.host("WORK");
-    c.env = {{"QUENDAL_MACHINE", f.d.machine_file()}, {"QUENDAL_SCREEN_LOG", ""},
-             {"QUENDAL_KEYS", ""}, {"HOME", f.d.dir}};
-    c.timeout_ms = ms;
-    qtest::run_program(c);
+    f.d.timeout_ms = ms;
+    f.d.run({});
+    f.d.timeout_ms = 0;
     f.d.write("WORK/RESP.TXT", "LAST.TXT\r\n");
     Result r = f.d.run({});
     EXPECT_EQ(r.status, 0) << ms << r.err;
