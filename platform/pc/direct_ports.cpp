@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/le_fields.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ ComTable com_table_for(const MachineConfig& config, const std::string& memory) {
   int err = errno;
   if (fd >= 0) ::close(fd);
   if (got == ssize_t(sizeof words)) {
-    for (size_t i = 0; i < 4; ++i) t.bases[i] = uint16_t(words[2 * i] | words[2 * i + 1] << 8);
+    for (size_t i = 0; i < 4; ++i) t.bases[i] = base::get16(words + 2 * i);
     return t;
   }
   t.known = false;
