@@ -112,7 +112,7 @@ void BM_LoadHelpIndexBitWalk(benchmark::State& state) {
     corvanda::HelpFileSource source(h);
     corvanda::HelpTree tree;
     corvanda::ReadHelpTree(source, tree);
-    corvanda::HelpReader reader(source, &tree, 6 + 4 * tree.nodes.size());
+    corvanda::HelpReader reader(source, &tree, tree.TextOffset());
     reader.UseBitWalk();
     topics = corvanda::LoadHelpTopics(reader).size();
   }

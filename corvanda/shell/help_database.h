@@ -66,6 +66,9 @@ struct HelpTree {
   // The node reached after the byte's 8 bits, less 256, kept apart and small: each byte
   // waits for the one before it, and this table stays in the fastest cache.
   std::vector<uint8_t> step_next;
+
+  // Where the text starts: after the header's three words and a 4-byte record per node.
+  uint64_t TextOffset() const { return 6 + 4 * uint64_t(nodes.size()); }
 };
 
 // Reads the header (three 16-bit words) and the tree. False when the file is too short

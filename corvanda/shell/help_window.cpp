@@ -39,7 +39,7 @@ OpenDatabase OpenHelpDatabase() {
       if (!ReadHelpTree(*db.source, g_help.tree)) return {};
       g_help.have_tree = true;
     }
-    uint64_t start = 6 + 4 * uint64_t(g_help.tree.nodes.size());
+    uint64_t start = g_help.tree.TextOffset();
     db.source->Seek(start);
     db.reader = std::make_unique<HelpReader>(*db.source, &g_help.tree, start);
     return db;

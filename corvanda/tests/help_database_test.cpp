@@ -41,7 +41,7 @@ std::vector<std::string> DecodeBoth(const std::string& file, bool* same) {
     HelpMemorySource source(file);
     HelpTree tree;
     if (!ReadHelpTree(source, tree)) return {"(no tree)"};
-    HelpReader reader(source, &tree, 6 + 4 * tree.nodes.size());
+    HelpReader reader(source, &tree, tree.TextOffset());
     if (walk) reader.UseBitWalk();
     result[walk] = Lines(reader);
   }
@@ -81,6 +81,7 @@ TEST(HelpDecoder, PositionsNameTheByteAndItsUsedBits) {
   HelpTree tree;
   ASSERT_TRUE(ReadHelpTree(source, tree));
   const uint64_t start = kTinyTree.size();
+  EXPECT_EQ(tree.TextOffset(), start);
   HelpReader reader(source, &tree, start);
   EXPECT_EQ(reader.Position(), (HelpPosition{start, 8}));
   std::string line;
@@ -320,7 +321,7 @@ TEST(ShippedHelp, HasATopicForEveryHelpNameAndNoDeadLinks) {
   HelpMemorySource source(hlp);
   HelpTree tree;
   ASSERT_TRUE(ReadHelpTree(source, tree));
-  HelpReader reader(source, &tree, 6 + 4 * tree.nodes.size());
+  HelpReader reader(source, &tree, tree.TextOffset());
   std::vector<HelpTopic> topics = LoadHelpTopics(reader);
 
   std::set<std::string> asked = {"HelpHelp", "ExtHelp", "KeysHelp", "HelpIndex",

@@ -84,7 +84,7 @@ void Compressed(std::string_view bytes) {
   HelpMemorySource source(bytes);
   HelpTree tree;
   if (!ReadHelpTree(source, tree)) return;
-  const uint64_t start = 6 + 4 * tree.nodes.size();
+  const uint64_t start = tree.TextOffset();
   HelpMemorySource s1(bytes), s2(bytes);
   HelpReader stepped(s1, &tree, start), walked(s2, &tree, start);
   s1.Seek(start);
@@ -144,7 +144,7 @@ void RoundTrip(std::string_view bytes) {
   HelpMemorySource source(database);
   HelpTree tree;
   if (!ReadHelpTree(source, tree)) fault("the compiler wrote a tree that does not load");
-  HelpReader reader(source, &tree, 6 + 4 * tree.nodes.size());
+  HelpReader reader(source, &tree, tree.TextOffset());
   if (AllLines(reader) != expected) fault("the compiled database decodes to other lines");
 }
 
