@@ -13,21 +13,26 @@ namespace {
 using qtest::read_file;
 using qtest::TmuxPane;
 
+// The menu's program in `dir`/MENU, and the session host started in `dir` with a shell
+// (after `host_options`); true once the shell's prompt shows.
+bool start_menu_in_host(TmuxPane& pane, const std::string& dir, const std::string& host_options = "") {
+  std::filesystem::create_directory(dir + "/MENU");
+  std::filesystem::copy_file(qtest::built_program("corvanda"), dir + "/MENU/CORVANDA");
+  std::filesystem::permissions(dir + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
+  return pane.start("cd " + dir + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " + qtest::built_program("tsrhost") +
+                    host_options + " sh\necho $? > status.txt\nexec sleep 600\n") &&
+         pane.wait_for_text("prompt>");
+}
+
 TEST(CorvandaInHost, PopsUpOverLessAndGivesItsScreenBack) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v less >/dev/null 2>&1") != 0) GTEST_SKIP() << "less is not installed";
   TmuxPane pane(80, 26);
   const std::string d = pane.dir();
-  std::filesystem::create_directory(d + "/MENU");
-  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
-  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
   std::string text;
   for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + " of a file to page through\n";
   qtest::write_file(d + "/pages.txt", text);
-  std::string host = qtest::built_program("tsrhost");
-  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " + host +
-                         " sh\necho $? > status.txt\nexec sleep 600\n"));
-  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  ASSERT_TRUE(start_menu_in_host(pane, d)) << pane.capture();
 
   pane.type("./MENU/CORVANDA");
   pane.keys("Enter");
@@ -64,18 +69,13 @@ TEST(CorvandaInHost, APopUpOnMoreRowsGetsThemAndGivesThemBack) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 45);
   const std::string d = pane.dir();
-  std::filesystem::create_directory(d + "/MENU");
-  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
-  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
   std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
   options[18] = options[22] = 1;
   options[20] = 4;
   options[24] = options[26] = options[28] = options[30] = 1;
   options[32] = 43;
   qtest::write_file(d + "/MENU/Corvanda.cfg", options);
-  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " +
-                         qtest::built_program("tsrhost") + " sh\nexec sleep 600\n"));
-  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  ASSERT_TRUE(start_menu_in_host(pane, d)) << pane.capture();
   pane.type("./MENU/CORVANDA; stty size");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("25 80")) << pane.capture();
@@ -108,12 +108,7 @@ TEST(CorvandaInHost, WithoutThePopUpServiceItRunsItsNormalMode) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 26);
   const std::string d = pane.dir();
-  std::filesystem::create_directory(d + "/MENU");
-  std::filesystem::copy_file(qtest::built_program("corvanda"), d + "/MENU/CORVANDA");
-  std::filesystem::permissions(d + "/MENU/CORVANDA", std::filesystem::perms::owner_all);
-  ASSERT_TRUE(pane.start("cd " + d + "\nPS1='prompt> ' LC_ALL=C.UTF-8 " +
-                         qtest::built_program("tsrhost") + " --no-popup-service sh\nexec sleep 600\n"));
-  ASSERT_TRUE(pane.wait_for_text("prompt>")) << pane.capture();
+  ASSERT_TRUE(start_menu_in_host(pane, d, " --no-popup-service")) << pane.capture();
   pane.type("./MENU/CORVANDA; echo ended $?");
   pane.keys("Enter");
   ASSERT_TRUE(pane.wait_for_text("Duduvu Revide Vodi")) << pane.capture();
