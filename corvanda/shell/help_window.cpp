@@ -56,13 +56,15 @@ std::string WithoutLineFeed(std::string line) {
   return line;
 }
 
-// The body lines of a topic whose title line the reader is about to read: up to the
-// next line beginning with "<", links converted.
-std::vector<HelpLine> ReadBody(HelpReader& reader, const HelpTopic& topic) {
+// The body lines of a topic: after its title line (kept in `title` when asked for), up
+// to the next line beginning with "<", links converted.
+std::vector<HelpLine> ReadBody(HelpReader& reader, const HelpTopic& topic,
+                               std::string* title = nullptr) {
   std::vector<HelpLine> body;
   std::string line;
   reader.Seek(topic.position);
-  if (!reader.ReadLine(line)) return body;  // the title
+  if (!reader.ReadLine(line)) return body;
+  if (title) *title = WithoutLineFeed(line);
   while (reader.ReadLine(line) && line[0] != '<') body.push_back(ConvertHelpLine(WithoutLineFeed(line)));
   return body;
 }
@@ -233,9 +235,7 @@ bool ShowOneTopic(const std::string& name, std::string& then_show) {
   hw.reader = db.reader.get();
   hw.topic = topic;
   std::string title;
-  db.reader->Seek(topic->position);
-  if (db.reader->ReadLine(title)) title = WithoutLineFeed(title);
-  hw.body = ReadBody(*db.reader, *topic);
+  hw.body = ReadBody(*db.reader, *topic, &title);
 
   tk::Dialog d = HelpBoxDialog;
   int visible = std::max(std::min(topic->height, tk::screen_rows() - 10), 0);
