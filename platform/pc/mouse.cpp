@@ -1,7 +1,8 @@
 // The mouse driver (INT 33h), answered from the mouse events of the terminal or the
 // key script, in screen cells.
-#include <cstring>
 #include "platform/pc/mouse.h"
+
+#include <cstring>
 
 #include "platform/pc/interrupts.h"
 #include "platform/pc/machine_state.h"

@@ -1,6 +1,5 @@
 #include "platform/screen/key_script.h"
 
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,7 +10,6 @@
 
 namespace screen {
 namespace {
-
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
