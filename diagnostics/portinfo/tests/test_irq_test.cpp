@@ -27,12 +27,15 @@ pc::MachineConfig machine(std::array<uint16_t, 4> com, std::vector<pc::UartConfi
   return config;
 }
 
-// Row 5 as the screen shows it, CP437 bytes.
-std::string result_row() {
+// Row `r` (from 0) as the screen shows it, CP437 bytes.
+std::string screen_row(int r) {
   std::string row;
-  for (int col = 0; col < 80; ++col) row += char(bios::text_screen().at(col, 4).ch);
+  for (int col = 0; col < 80; ++col) row += char(bios::text_screen().at(col, r).ch);
   return row;
 }
+
+// Row 5, the results.
+std::string result_row() { return screen_row(4); }
 
 std::string row5(const char* com1, const char* com2, const char* com3, const char* com4) {
   const std::string v = "\xB3";
@@ -69,8 +72,7 @@ TEST_F(PortInfo, AnUnknownTableIsSaidInsteadOfShown) {
   pc::boot(machine({0, 0, 0, 0}, {}), pc::ProgramKind::Screen);
   EXPECT_EQ(show_unknown_table("the PC's BIOS data area cannot be read from /dev/mem: denied"), 1);
   auto row = [](int r) {
-    std::string text;
-    for (int col = 0; col < 80; ++col) text += char(bios::text_screen().at(col, r).ch);
+    std::string text = screen_row(r);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   };
   EXPECT_EQ(row(0), "The BIOS COM table is not known, so there are no ports to report:");
