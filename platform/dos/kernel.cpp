@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <optional>
-#include <vector>
 
 #include "platform/base/zeroed.h"
 #include "platform/dos/dos_internal.h"
@@ -88,8 +86,7 @@ void merge_free_blocks() {
   uint16_t segment = first_mcb();
   for (int guard = 0; guard < 0x10000; ++guard) {
     MemoryBlock b = memory_block(segment);
-    if (b.kind != kMcbMiddle && b.kind != kMcbLast) return;
-    if (b.kind == kMcbLast) return;
+    if (b.kind != kMcbMiddle) return;  // the last block, or a broken chain
     uint16_t next = uint16_t(segment + b.paragraphs + 1);
     MemoryBlock n = memory_block(next);
     if (b.owner == kOwnerFree && n.owner == kOwnerFree && (n.kind == kMcbMiddle || n.kind == kMcbLast)) {
@@ -164,8 +161,8 @@ void init_kernel() {
     allocate_memory(largest, segment, largest);
   if (segment == 0) segment = uint16_t(program_mcb + 1);  // a chain beyond repair: make do
   k.own_psp = segment;
-  write_mcb(uint16_t(segment - 1), memory_block(uint16_t(segment - 1)).kind, k.own_psp,
-            memory_block(uint16_t(segment - 1)).paragraphs);
+  const MemoryBlock own = memory_block(uint16_t(segment - 1));
+  write_mcb(own.segment, own.kind, k.own_psp, own.paragraphs);
   write_psp(k.own_psp, k.shell_psp);
   set_current_psp(k.own_psp);
   k.dta = {k.own_psp, 0x80};
