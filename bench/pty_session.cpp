@@ -173,6 +173,8 @@ void write_document(const std::string& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+bool brief() { return std::getenv("QUENDAL_BENCH_BRIEF") != nullptr; }
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

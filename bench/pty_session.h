@@ -62,6 +62,9 @@ class PtySession {
 // A document of `bytes` bytes of numbered lines, written once to `path`.
 void write_document(const std::string& path, size_t bytes);
 
+// The short form the test run asks for with QUENDAL_BENCH_BRIEF.
+bool brief();
+
 // Median of a list of figures.
 double median(std::vector<double> v);
 

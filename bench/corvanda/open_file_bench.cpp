@@ -18,8 +18,6 @@
 
 namespace {
 
-bool brief() { return std::getenv("QUENDAL_BENCH_BRIEF") != nullptr; }
-
 const std::string kHome = "/tmp/corvanda-open-bench-" + std::to_string(getpid());
 
 // The scratch home: mcedit asks before opening files above its threshold, which is set
@@ -87,9 +85,9 @@ void BM_OpenLargeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeFile)
     ->Apply([](benchmark::internal::Benchmark* b) {
-      for (int mb : brief() ? std::vector<int>{1, 4} : std::vector<int>{1, 20, 100}) b->Arg(mb);
+      for (int mb : bench::brief() ? std::vector<int>{1, 4} : std::vector<int>{1, 20, 100}) b->Arg(mb);
     })
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(brief() ? 1 : 5);
+    ->Iterations(bench::brief() ? 1 : 5);
 
 }  // namespace

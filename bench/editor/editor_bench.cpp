@@ -17,8 +17,6 @@
 
 namespace {
 
-bool brief() { return std::getenv("QUENDAL_BENCH_BRIEF") != nullptr; }
-
 struct Peer {
   const char* name;
   std::vector<std::string> argv;  // the document is appended
@@ -132,8 +130,8 @@ BENCHMARK(BM_CharacterTypedInsideALine)->Unit(benchmark::kMillisecond)->Iteratio
 // first key to the last byte drawn, the screen still for half a second after it.
 void BM_KeyBurst(benchmark::State& state) {
   if (!installed("mcedit")) return state.SkipWithError("mcedit is needed");
-  const size_t megabytes = brief() ? 2 : 20;
-  const int keys = brief() ? 300 : 3000;
+  const size_t megabytes = bench::brief() ? 2 : 20;
+  const int keys = bench::brief() ? 300 : 3000;
   std::string doc = document(megabytes << 20);
   std::map<std::string, double> seconds, screens;
   for (auto _ : state) {

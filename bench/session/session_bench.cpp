@@ -25,8 +25,6 @@
 
 namespace {
 
-bool brief() { return std::getenv("QUENDAL_BENCH_BRIEF") != nullptr; }
-
 const std::string kHome = "/tmp/quendal-session-bench-" + std::to_string(getpid());
 constexpr int kCols = 80, kRows = 26;
 
@@ -61,7 +59,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 void BM_CatUntilThePromptIsBack(benchmark::State& state) {
   if (!installed("tmux")) return state.SkipWithError("tmux is needed");
-  const size_t megabytes = brief() ? 2 : 50;
+  const size_t megabytes = bench::brief() ? 2 : 50;
   std::string file = kHome + "/text" + std::to_string(megabytes) + ".txt";
   std::filesystem::create_directories(kHome);
   if (!std::filesystem::exists(file)) bench::write_document(file, megabytes << 20);
@@ -124,7 +122,7 @@ double key_latency_us(const std::string& name, int keys, std::string& error) {
 void BM_KeyToTheForeground(benchmark::State& state) {
   if (!installed("tmux")) return state.SkipWithError("tmux is needed");
   TmuxServer server;
-  const int keys = brief() ? 30 : 500;
+  const int keys = bench::brief() ? 30 : 500;
   std::map<std::string, double> us;
   for (auto _ : state) {
     for (const char* name : {"direct", "tsrhost", "tmux"}) {

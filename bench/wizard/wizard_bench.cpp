@@ -22,7 +22,7 @@
 namespace {
 
 // The test run takes a short list, once.
-const bool kBrief = std::getenv("QUENDAL_BENCH_BRIEF") != nullptr;
+const bool kBrief = bench::brief();
 const int kNames = kBrief ? 50 : 1000;
 const int kRuns = kBrief ? 1 : 7;
 constexpr const char* kTrivial = "/bin/true";
