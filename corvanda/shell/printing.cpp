@@ -72,6 +72,17 @@ namespace {
 
 const char* const kPortChoices[] = {"Lpt1", "Lpt2", "Lpt3", "Com1", "Com2", "Com3", "Com4"};
 
+// The margin lists count down from their top value, so an entry's index is top - value.
+struct MarginList {
+  uint16_t id;
+  int top;
+  uint16_t OptionsRecord::*margin;
+};
+constexpr MarginList kMarginLists[] = {{ID_LEFTMARGIN, 80, &OptionsRecord::left_margin},
+                                       {ID_RIGHTMARGIN, 80, &OptionsRecord::right_margin},
+                                       {ID_TOPMARGIN, 66, &OptionsRecord::top_margin},
+                                       {ID_BOTTOMMARGIN, 66, &OptionsRecord::bottom_margin}};
+
 std::string PrinterFailure(dos::Error e) {
   switch (e) {
     case dos::kDiskFull: return "The disk is full.";
@@ -156,22 +167,14 @@ int16_t PrinterSetupProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2
     tk::set_control_text(d, ID_PRINTERPORT, o.printer_port.data());
     tk::clear_list(d, ID_PRINTERPORT);
     for (const char* port : kPortChoices) tk::add_list_entry(d, ID_PRINTERPORT, port);
-    struct Spin {
-      uint16_t id;
-      int top;
-      uint16_t value;
-    } spins[] = {{ID_LEFTMARGIN, 80, o.left_margin},
-                 {ID_RIGHTMARGIN, 80, o.right_margin},
-                 {ID_TOPMARGIN, 66, o.top_margin},
-                 {ID_BOTTOMMARGIN, 66, o.bottom_margin}};
-    for (const Spin& s : spins) {
-      tk::clear_list(d, s.id);
-      for (int n = s.top; n >= 0; --n) {
+    for (const MarginList& m : kMarginLists) {
+      tk::clear_list(d, m.id);
+      for (int n = m.top; n >= 0; --n) {
         char entry[16];
         std::snprintf(entry, sizeof entry, "%3d", n);
-        tk::add_list_entry(d, s.id, entry);
+        tk::add_list_entry(d, m.id, entry);
       }
-      tk::set_list_selection(d, s.id, s.top - std::min<int>(s.value, s.top));
+      tk::set_list_selection(d, m.id, m.top - std::min<int>(o.*m.margin, m.top));
     }
     return r;
   }
@@ -179,10 +182,8 @@ int16_t PrinterSetupProc(tk::Window wnd, tk::Msg msg, tk::Param p1, tk::Param p2
     std::string port = tk::control_text(d, ID_PRINTERPORT).substr(0, 4);
     o.printer_port.fill(0);
     std::memcpy(o.printer_port.data(), port.data(), port.size());
-    o.left_margin = uint16_t(80 - std::max(tk::list_selection(d, ID_LEFTMARGIN), 0));
-    o.right_margin = uint16_t(80 - std::max(tk::list_selection(d, ID_RIGHTMARGIN), 0));
-    o.top_margin = uint16_t(66 - std::max(tk::list_selection(d, ID_TOPMARGIN), 0));
-    o.bottom_margin = uint16_t(66 - std::max(tk::list_selection(d, ID_BOTTOMMARGIN), 0));
+    for (const MarginList& m : kMarginLists)
+      o.*m.margin = uint16_t(m.top - std::max(tk::list_selection(d, m.id), 0));
   }
   return tk::default_proc(wnd, msg, p1, p2);
 }
