@@ -216,8 +216,9 @@ TEST_F(PathsTest, MakeAndRemoveDirectories) {
 // in another case.
 TEST_F(PathsTest, LookupsWithoutCaseSeeTheLayersOwnChanges) {
   struct Keep {
+    int64_t settle = dos::detail::listing_settle_ns;
     Keep() { dos::detail::listing_settle_ns = -(int64_t(1) << 40); }
-    ~Keep() { dos::detail::listing_settle_ns = 50'000'000; }
+    ~Keep() { dos::detail::listing_settle_ns = settle; }
   } keep;
   auto found = [&](const char* dos) {
     std::string out;
