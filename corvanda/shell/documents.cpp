@@ -30,6 +30,11 @@ struct DocumentRecord {
 };
 std::map<tk::Window, DocumentRecord> g_documents;
 
+const DocumentRecord* RecordOf(tk::Window wnd) {
+  auto it = g_documents.find(wnd);
+  return it == g_documents.end() ? nullptr : &it->second;
+}
+
 constexpr uint32_t kDocumentAttributes =
     tk::kVisible | tk::kShadow | tk::kMovable | tk::kSizable | tk::kVScrollBar |
     tk::kHScrollBar | tk::kControlBox | tk::kMinMaxBox | tk::kMultiLine | tk::kHasBorder |
@@ -126,18 +131,18 @@ bool IsDocumentWindow(tk::Window wnd) {
 }
 
 std::string DocumentPath(tk::Window wnd) {
-  auto it = g_documents.find(wnd);
-  return it == g_documents.end() ? std::string() : it->second.path;
+  const DocumentRecord* record = RecordOf(wnd);
+  return record ? record->path : std::string();
 }
 
 bool DocumentIsUtf8(tk::Window wnd) {
-  auto it = g_documents.find(wnd);
-  return it != g_documents.end() && it->second.format.utf8;
+  const DocumentRecord* record = RecordOf(wnd);
+  return record && record->format.utf8;
 }
 
 bool DocumentEndsWithBreak(tk::Window wnd) {
-  auto it = g_documents.find(wnd);
-  return it != g_documents.end() && it->second.format.final_break;
+  const DocumentRecord* record = RecordOf(wnd);
+  return record && record->format.final_break;
 }
 
 tk::Window FindDocument(tk::Window app, const std::string& path) {
