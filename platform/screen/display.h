@@ -30,7 +30,8 @@ class Display {
   virtual void resume(TextScreen&) {}
 };
 
-class NullDisplay final : public Display {
+// Shows nothing; displays that act only at the end start from it.
+class NullDisplay : public Display {
  public:
   void present(TextScreen&) override {}
   void input_wait(TextScreen&) override {}

@@ -191,19 +191,14 @@ class HeadlessDisplay final : public Display {
 
 // A report shown nowhere: its last screen goes to standard output as plain text when
 // the run ends, so `portinfo | less` shows it.
-class ReportDisplay final : public Display {
+class ReportDisplay final : public NullDisplay {
  public:
-  void present(TextScreen&) override {}
-  void input_wait(TextScreen&) override {}
-  void snap(TextScreen&) override {}
-  void beep() override {}
   void finish(TextScreen& screen, int) override {
     std::string text = plain_text(screen);
     std::fflush(stdout);
     if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
       fprintf(stderr, "cannot write the report to standard output: %s\n", std::strerror(errno));
   }
-  bool fits(int, int) const override { return true; }
 };
 
 }  // namespace
