@@ -50,10 +50,6 @@ void BuildSteps(HelpTree& tree) {
   }
 }
 
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
-
 // The name in a "[<<]" or "[>>]" line: between the first "<" after the fourth
 // character and the following ">".
 std::string NeighbourName(std::string_view line) {
@@ -265,7 +261,7 @@ std::vector<HelpTopic> LoadHelpTopics(HelpReader& reader) {
     if (!reader.ReadLine(line)) return topics;
   } while (line[0] != '<');
 
-  while (line[0] == '<' && !StartsWith(line, "<end>")) {
+  while (line[0] == '<' && !line.starts_with("<end>")) {
     size_t close = line.find('>');
     if (close != std::string::npos) {
       HelpTopic topic;
@@ -274,9 +270,9 @@ std::vector<HelpTopic> LoadHelpTopics(HelpReader& reader) {
       bool more = reader.ReadLine(line);
       while (more && line[0] == '[') {
         topic.position = reader.Position();
-        if (StartsWith(line, "[<<]"))
+        if (line.starts_with("[<<]"))
           topic.previous_name = NeighbourName(line);
-        else if (StartsWith(line, "[>>]"))
+        else if (line.starts_with("[>>]"))
           topic.next_name = NeighbourName(line);
         else
           break;
