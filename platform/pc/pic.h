@@ -1,6 +1,6 @@
 // The Intel 8259A programmable interrupt controller, as the PC has two of them: the
-// chip alone (its registers, IRR/ISR/IMR and priority logic). The bus side (master at
-// 20h/21h, slave at A0h/A1h on master line 2) is in interrupts.cpp.
+// chip alone (its registers, IRR/ISR/IMR and priority logic), then the pair as the PC
+// wires them (CascadedPics, below).
 //
 // Edge triggered only, as the PC's ISA controllers run: a request is latched in IRR on
 // the rising edge of its input. Like QEMU's i8259 the latched request survives the
