@@ -269,13 +269,15 @@ void beep() {
     uint16_t start = peek16(kTimerTicks);
     while (peek16(kTimerTicks) == start) pc::clock::wait_ms(1);
   };
+  constexpr uint16_t kDivisor = 0x2E9C;
+  constexpr uint8_t kSpeakerOn = pc::PORT61_TIMER2_GATE | pc::PORT61_SPEAKER_DATA;
   wait_for_tick();
-  ports::out8(0x43, 0xB6);
-  ports::out8(0x42, 0x9C);
-  ports::out8(0x42, 0x2E);
-  ports::out8(0x61, uint8_t(ports::in8(0x61) | 0x03));
+  ports::out8(0x43, 0xB6);  // channel 2, low then high byte, square wave
+  ports::out8(0x42, uint8_t(kDivisor & 0xFF));
+  ports::out8(0x42, uint8_t(kDivisor >> 8));
+  ports::out8(0x61, uint8_t(ports::in8(0x61) | kSpeakerOn));
   wait_for_tick();
-  ports::out8(0x61, uint8_t(ports::in8(0x61) & ~0x03));
+  ports::out8(0x61, uint8_t(ports::in8(0x61) & ~kSpeakerOn));
 }
 
 }  // namespace bios
