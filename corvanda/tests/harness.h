@@ -41,6 +41,10 @@ class Drive : public qtest::TempDrive {
              const Machine& machine = {}, const std::string& cwd = "") const;
 };
 
+// The bytes of a valid options file: the stamp, insert, wrap and the frame parts on,
+// the printer on Lpt1, the tab width and the screen rows given.
+std::string ValidOptions(int tab_width, int screen_lines = 25);
+
 // Runs the help compiler as a user does: `text` in, the database at `out` (a path on
 // the drive).
 void CompileHelp(const qtest::TempDrive& d, const std::string& text, const std::string& out);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "harness.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/tmux_pane.h"
 
@@ -69,12 +70,7 @@ TEST(CorvandaInHost, APopUpOnMoreRowsGetsThemAndGivesThemBack) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(80, 45);
   const std::string d = pane.dir();
-  std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
-  options[18] = options[22] = 1;
-  options[20] = 4;
-  options[24] = options[26] = options[28] = options[30] = 1;
-  options[32] = 43;
-  qtest::write_file(d + "/MENU/Corvanda.cfg", options);
+  qtest::write_file(d + "/MENU/Corvanda.cfg", corvanda_test::ValidOptions(4, 43));
   ASSERT_TRUE(start_menu_in_host(pane, d)) << pane.capture();
   pane.type("./MENU/CORVANDA; stty size");
   pane.keys("Enter");

@@ -8,22 +8,6 @@
 namespace corvanda_test {
 namespace {
 
-std::string ValidOptions(uint8_t tab_width) {
-  std::string b(227, '\0');
-  b.replace(0, 14, "  Version 1.00");
-  auto put16 = [&b](size_t at, int v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-  };
-  put16(18, 1);
-  put16(20, tab_width);
-  put16(22, 1);
-  for (size_t at : {24, 26, 28, 30}) put16(at, 1);
-  put16(32, 25);
-  b.replace(34, 4, "Lpt1");
-  return b;
-}
-
 TEST(CorvandaOptions, SaveOptionsWritesTheRecord) {
   Drive d;
   // Eight tab stops, Mono in the Display dialog, then Save options.

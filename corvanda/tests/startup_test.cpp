@@ -177,12 +177,7 @@ TEST(CorvandaStartup, WithTheResidentServiceItInstallsAndEnds) {
 
 TEST(CorvandaDosShell, ComesBackOnTheRowsOfTheOptions) {
   Drive d;
-  std::string options = std::string("  Version 1.00\0", 15) + std::string(212, '\0');
-  options[18] = options[22] = 1;
-  options[20] = 4;
-  options[24] = options[26] = options[28] = options[30] = 1;
-  options[32] = 50;
-  d.write("MENU/Corvanda.cfg", options);
+  d.write("MENU/Corvanda.cfg", ValidOptions(4, 50));
   Result r = d.run("Alt+F s Alt+F4");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_GE(r.screens.size(), 2u);
