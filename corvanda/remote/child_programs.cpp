@@ -138,11 +138,7 @@ void HandScreenToChild(tk::Window window) {
 void TakeScreenBack(tk::Window window) {
   g_lease.reset();
   int lines = Options().record.screen_lines;
-  if (ScreenTextRows() != lines) {
-    tk::save_cursor();
-    tk::set_screen_rows(lines);  // EGA and VGA only; nothing elsewhere
-    tk::restore_cursor();
-  }
+  if (ScreenTextRows() != lines) SwitchRows(lines);
   tk::exchange_cursor();
   tk::send_message(window, tk::Msg::Show);
   if (g_focus && tk::is_window(g_focus)) tk::set_focus(g_focus);

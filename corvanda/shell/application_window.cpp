@@ -31,13 +31,16 @@ bool g_display_adapted = false;
 
 bool IsEgaOrVga(pc::AdapterKind a) { return a == pc::AdapterKind::EGA || a == pc::AdapterKind::VGA; }
 
-// Switches the text rows (EGA and VGA only; elsewhere nothing happens).
+}  // namespace
+
 void SwitchRows(int rows) {
   if (!IsEgaOrVga(tk::adapter())) return;
   tk::save_cursor();
   tk::set_screen_rows(rows);
   tk::restore_cursor();
 }
+
+namespace {
 
 // A maximised window ends on the new last row; any other is shortened when taller than
 // the screen and moved up when its top lies on or below the last row. A window that

@@ -36,6 +36,9 @@ void EndSession(int status);
 
 // Rows of text on the screen now: the BIOS's count on EGA and VGA, else 25.
 int ScreenTextRows();
+// Switches the text rows, keeping the cursor (EGA and VGA only; elsewhere nothing
+// happens).
+void SwitchRows(int rows);
 
 // Once per program run: the "Display" dialog fitted to the adapter.
 void AdaptDisplayDialog(pc::AdapterKind adapter);
