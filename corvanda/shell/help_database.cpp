@@ -11,8 +11,12 @@ namespace corvanda {
 namespace {
 
 // Larger trees than a Huffman tree over 256 characters needs are decoded bit by bit:
-// their byte steps would not be worth the memory.
+// their steps would not be worth the memory.
 constexpr size_t kMostSteppedNodes = 255;
+
+// From this much compressed text on, the byte steps' faster decoding outweighs the
+// time their table takes to build.
+constexpr uint64_t kByteStepsFrom = 256 * 1024;
 
 bool ReadExactly(HelpSource& source, uint8_t* buffer, size_t count) {
   while (count > 0) {
@@ -22,32 +26,6 @@ bool ReadExactly(HelpSource& source, uint8_t* buffer, size_t count) {
     count -= got;
   }
   return true;
-}
-
-void BuildSteps(HelpTree& tree) {
-  tree.steps.clear();
-  tree.step_next.clear();
-  if (tree.nodes.size() > kMostSteppedNodes) return;
-  tree.steps.resize(tree.nodes.size() * 256);
-  tree.step_next.resize(tree.nodes.size() * 256);
-  for (size_t node = 0; node < tree.nodes.size(); ++node) {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      HelpTree::Step& s = tree.steps[node * 256 + byte];
-      uint16_t value = uint16_t(256 + node);
-      for (int bit = 0; bit < 8; ++bit) {
-        bool one = (byte >> (7 - bit)) & 1;
-        value = tree.nodes[value - 256][one ? 0 : 1];
-        if (value < 256) {
-          if (value == '\n' || value == '\r') s.breaks |= uint8_t(1 << s.count);
-          s.chars[s.count] = uint8_t(value);
-          s.end_bit[s.count] = uint8_t(bit + 1);
-          ++s.count;
-          value = tree.root;
-        }
-      }
-      tree.step_next[node * 256 + byte] = uint8_t(value - 256);
-    }
-  }
 }
 
 // The name in a "[<<]" or "[>>]" line: between the first "<" after the fourth
@@ -82,6 +60,43 @@ void HelpFileSource::Seek(uint64_t offset) {
   dos::seek(handle_, int64_t(offset), dos::Seek::Begin, position);
 }
 
+uint64_t HelpFileSource::Size() {
+  uint64_t here = 0, end = 0;
+  if (dos::seek(handle_, 0, dos::Seek::Current, here) != dos::kOk) return 0;
+  if (dos::seek(handle_, 0, dos::Seek::End, end) != dos::kOk) end = 0;
+  dos::seek(handle_, int64_t(here), dos::Seek::Begin, here);
+  return end;
+}
+
+void BuildHelpSteps(HelpTree& tree, int bits) {
+  tree.steps.clear();
+  tree.step_next.clear();
+  tree.step_bits = 0;
+  if (tree.nodes.size() > kMostSteppedNodes) return;
+  const unsigned chunks = 1u << bits;
+  tree.step_bits = bits;
+  tree.steps.resize(tree.nodes.size() * chunks);
+  tree.step_next.resize(tree.nodes.size() * chunks);
+  for (size_t node = 0; node < tree.nodes.size(); ++node) {
+    for (unsigned chunk = 0; chunk < chunks; ++chunk) {
+      HelpTree::Step& s = tree.steps[node * chunks + chunk];
+      uint16_t value = uint16_t(256 + node);
+      for (int bit = 0; bit < bits; ++bit) {
+        bool one = (chunk >> (bits - 1 - bit)) & 1;
+        value = tree.nodes[value - 256][one ? 0 : 1];
+        if (value < 256) {
+          if (value == '\n' || value == '\r') s.breaks |= uint8_t(1 << s.count);
+          s.chars[s.count] = uint8_t(value);
+          s.end_bit[s.count] = uint8_t(bit + 1);
+          ++s.count;
+          value = tree.root;
+        }
+      }
+      tree.step_next[node * chunks + chunk] = uint8_t(value - 256);
+    }
+  }
+}
+
 bool ReadHelpTree(HelpSource& source, HelpTree& tree) {
   tree = HelpTree{};
   uint8_t header[6];
@@ -101,7 +116,8 @@ bool ReadHelpTree(HelpSource& source, HelpTree& tree) {
     }
     tree.nodes[k] = {one, zero};
   }
-  BuildSteps(tree);
+  uint64_t size = source.Size();
+  BuildHelpSteps(tree, size > tree.TextOffset() + kByteStepsFrom ? 8 : 4);
   return true;
 }
 
@@ -125,20 +141,35 @@ bool HelpReader::NextByte(uint8_t& byte) {
   return true;
 }
 
+void HelpReader::TakeStep() {
+  const HelpTree& tree = *tree_;
+  const int bits = tree.step_bits;
+  size_t at = size_t(node_ - 256) << bits | ((byte_ >> (8 - bits - bits_used_)) & ((1u << bits) - 1));
+  step_ = &tree.steps[at];
+  node_ = uint16_t(256 + tree.step_next[at]);
+  step_base_ = bits_used_;
+  step_index_ = 0;
+}
+
 bool HelpReader::DecodeChar(uint8_t& ch) {
   const HelpTree& tree = *tree_;
+  const bool stepping = !bit_walk_ && tree.step_bits > 0;
   for (;;) {
     if (step_) {
       if (step_index_ < step_->count) {
         ch = step_->chars[step_index_];
-        bits_used_ = step_->end_bit[step_index_];
+        bits_used_ = uint8_t(step_base_ + step_->end_bit[step_index_]);
         ++step_index_;
         return true;
       }
-      step_ = nullptr;  // node_ already stands after the byte
-      bits_used_ = 8;
+      step_ = nullptr;  // node_ already stands after the chunk
+      bits_used_ = uint8_t(step_base_ + tree.step_bits);
     }
     if (bits_used_ < 8) {
+      if (stepping && bits_used_ % tree.step_bits == 0) {
+        TakeStep();
+        continue;
+      }
       bool one = (byte_ >> (7 - bits_used_)) & 1;
       ++bits_used_;
       node_ = tree.nodes[node_ - 256][one ? 0 : 1];
@@ -151,13 +182,53 @@ bool HelpReader::DecodeChar(uint8_t& ch) {
     }
     if (!NextByte(byte_)) return false;
     bits_used_ = 0;
-    if (!bit_walk_ && !tree.steps.empty()) {
-      size_t at = size_t(node_ - 256) * 256 + byte_;
-      step_ = &tree.steps[at];
-      node_ = uint16_t(256 + tree.step_next[at]);
-      step_index_ = 0;
-    }
+    if (stepping) TakeStep();
   }
+}
+
+// The common case, kept tight (in locals: the text written may alias the members):
+// while the step holds no line break and the line has room, its characters go to the
+// line at once and the next chunk's step is taken, as long as the buffer holds it.
+// Returns the line's new length; the step it stops at is untouched, or fully handed out
+// when the buffer ran out.
+template <int Bits>
+size_t HelpReader::TakeWholeSteps(char* text, size_t n) {
+  const HelpTree::Step* const steps = tree_->steps.data();
+  const uint8_t* const step_next = tree_->step_next.data();
+  const uint8_t* const buffer = buffer_.data();
+  const size_t buffered = buffered_;
+  const HelpTree::Step* step = step_;
+  size_t node = node_ - 256u, at = at_;
+  uint8_t byte = byte_, base = step_base_, used = bits_used_, index = 0;
+  while (!step->breaks && n + 8 <= kHelpLineLimit) {
+    std::memcpy(text + n, step->chars, 8);  // the rest is overwritten
+    n += step->count;
+    if (step->count) used = uint8_t(base + step->end_bit[step->count - 1]);
+    unsigned chunk;
+    if (Bits == 4 && base == 0) {
+      chunk = byte & 0x0Fu;
+      base = 4;
+    } else if (at < buffered) {
+      byte = buffer[at++];
+      chunk = Bits == 8 ? byte : byte >> 4;
+      base = 0;
+    } else {
+      index = step->count;
+      break;
+    }
+    size_t i = node << Bits | chunk;
+    step = &steps[i];
+    node = step_next[i];
+    used = base;
+  }
+  step_ = step;
+  step_index_ = index;
+  node_ = uint16_t(256 + node);
+  at_ = at;
+  byte_ = byte;
+  step_base_ = base;
+  bits_used_ = used;
+  return n;
 }
 
 bool HelpReader::ReadRawLine(std::string& line) {
@@ -167,19 +238,16 @@ bool HelpReader::ReadRawLine(std::string& line) {
     size_t n = 0;
     while (n < kHelpLineLimit) {
       if (step_) {
-        // The common case, kept tight: the characters of the byte's step, then the
-        // next byte's step while the buffer holds one.
-        const HelpTree::Step& s = *step_;
-        if (!(s.breaks >> step_index_) && n + 8 <= kHelpLineLimit) {
-          std::memcpy(text + n, s.chars + step_index_, 8 - step_index_);  // the rest is overwritten
-          n += size_t(s.count - step_index_);
-          if (s.count > step_index_) bits_used_ = s.end_bit[s.count - 1];
-          step_index_ = s.count;
+        // Whole steps at once, then a step's characters one by one up to a line break,
+        // then the next chunk's step while the buffer holds it.
+        if (step_index_ == 0) {
+          n = tree_->step_bits == 8 ? TakeWholeSteps<8>(text, n) : TakeWholeSteps<4>(text, n);
           if (n == kHelpLineLimit) break;
         }
+        const HelpTree::Step& s = *step_;
         while (step_index_ < s.count) {
           char ch = char(s.chars[step_index_]);
-          bits_used_ = s.end_bit[step_index_++];
+          bits_used_ = uint8_t(step_base_ + s.end_bit[step_index_++]);
           if (ch == '\r') continue;
           text[n++] = ch;
           if (ch == '\n' || n == kHelpLineLimit) {
@@ -187,12 +255,30 @@ bool HelpReader::ReadRawLine(std::string& line) {
             return true;
           }
         }
-        if (at_ < buffered_) {
-          size_t at = size_t(node_ - 256) * 256 + buffer_[at_++];
+        if (tree_->step_bits == 8) {
+          if (at_ < buffered_) {
+            size_t at = size_t(node_ - 256) << 8 | buffer_[at_++];
+            step_ = &tree_->steps[at];
+            node_ = uint16_t(256 + tree_->step_next[at]);
+            step_index_ = 0;
+            bits_used_ = 0;
+            continue;
+          }
+        } else if (step_base_ == 0 || at_ < buffered_) {
+          // The byte's low half, else the next byte's high half.
+          size_t chunk;
+          if (step_base_ == 0) {
+            chunk = byte_ & 0x0F;
+            step_base_ = bits_used_ = 4;
+          } else {
+            byte_ = buffer_[at_++];
+            chunk = byte_ >> 4;
+            step_base_ = bits_used_ = 0;
+          }
+          size_t at = size_t(node_ - 256) << 4 | chunk;
           step_ = &tree_->steps[at];
           node_ = uint16_t(256 + tree_->step_next[at]);
           step_index_ = 0;
-          bits_used_ = 0;
           continue;
         }
       }

@@ -21,6 +21,7 @@ class HelpSource {
   // Up to `count` bytes; 0 at the end (or on a read error).
   virtual size_t Read(uint8_t* buffer, size_t count) = 0;
   virtual void Seek(uint64_t offset) = 0;
+  virtual uint64_t Size() = 0;
 };
 
 class HelpMemorySource final : public HelpSource {
@@ -28,6 +29,7 @@ class HelpMemorySource final : public HelpSource {
   explicit HelpMemorySource(std::string_view bytes) : bytes_(bytes) {}
   size_t Read(uint8_t* buffer, size_t count) override;
   void Seek(uint64_t offset) override { at_ = offset < bytes_.size() ? size_t(offset) : bytes_.size(); }
+  uint64_t Size() override { return bytes_.size(); }
 
  private:
   std::string_view bytes_;
@@ -43,6 +45,7 @@ class HelpFileSource final : public HelpSource {
   HelpFileSource& operator=(const HelpFileSource&) = delete;
   size_t Read(uint8_t* buffer, size_t count) override;
   void Seek(uint64_t offset) override;
+  uint64_t Size() override;
 
  private:
   dos::Handle handle_;
@@ -54,16 +57,19 @@ struct HelpTree {
   uint16_t root = 0;
   std::vector<std::array<uint16_t, 2>> nodes;
 
-  // For the common, small tree: what one byte decodes to from each node, so the
-  // stream is decoded a byte at a time instead of a bit at a time.
+  // For the common, small tree: what a chunk of `step_bits` bits decodes to from each
+  // node, so the stream is decoded a chunk at a time instead of a bit at a time. Four
+  // bits for a small text (the table builds at once), a byte for a large one (faster
+  // per byte, a table 16 times the size).
   struct Step {
-    uint8_t count = 0;         // characters completed within the byte
+    uint8_t count = 0;         // characters completed within the chunk
     uint8_t chars[8] = {};
-    uint8_t end_bit[8] = {};   // bits of the byte used once each character is complete
+    uint8_t end_bit[8] = {};   // bits of the chunk used once each character is complete
     uint8_t breaks = 0;        // bit i set: character i is a line feed or a carriage return
   };
-  std::vector<Step> steps;     // [(node - 256) * 256 + byte]; empty for a large tree
-  // The node reached after the byte's 8 bits, less 256, kept apart and small: each byte
+  int step_bits = 0;           // 4 or 8; 0: no steps (a large tree)
+  std::vector<Step> steps;     // [(node - 256) << step_bits | chunk]
+  // The node reached after the chunk's bits, less 256, kept apart and small: each chunk
   // waits for the one before it, and this table stays in the fastest cache.
   std::vector<uint8_t> step_next;
 
@@ -74,7 +80,11 @@ struct HelpTree {
 // Reads the header (three 16-bit words) and the tree. False when the file is too short
 // or the tree cannot be decoded: a node count under 257, a root or a node value outside
 // the tree, or a root that is a character (which would decode without taking a bit).
+// The steps are built for the text's size.
 bool ReadHelpTree(HelpSource& source, HelpTree& tree);
+
+// The tree's steps built anew, `bits` (4 or 8) at a time.
+void BuildHelpSteps(HelpTree& tree, int bits);
 
 // A place in the database: the byte offset, and in the compressed form the bits of
 // that byte already used (8 when none is pending).
@@ -99,13 +109,16 @@ class HelpReader {
   bool ReadLine(std::string& line);
   HelpPosition Position() const;
   void Seek(HelpPosition position);
-  // Decoding one bit at a time, as the tree reads (the byte steps are left unused).
+  // Decoding one bit at a time, as the tree reads (the steps are left unused).
   void UseBitWalk() { bit_walk_ = true; }
 
  private:
   bool ReadRawLine(std::string& line);
   bool NextByte(uint8_t& byte);
   bool DecodeChar(uint8_t& ch);   // one character of the compressed stream
+  void TakeStep();                // the step of byte_'s chunk from bits_used_ on
+  template <int Bits>
+  size_t TakeWholeSteps(char* text, size_t n);
 
   HelpSource& source_;
   const HelpTree* tree_;
@@ -117,9 +130,10 @@ class HelpReader {
   // The byte being decoded and its bits used; 8 when none is pending.
   uint8_t byte_ = 0;
   uint8_t bits_used_ = 8;
-  // Characters of the byte's step not yet handed out.
+  // Characters of the chunk's step not yet handed out; the chunk starts at step_base_.
   const HelpTree::Step* step_ = nullptr;
   uint8_t step_index_ = 0;
+  uint8_t step_base_ = 0;
   uint16_t node_ = 0;             // where the walk stands after the bits taken so far
 };
 

@@ -35,17 +35,20 @@ std::vector<std::string> Lines(HelpReader& reader) {
   return out;
 }
 
-std::vector<std::string> DecodeBoth(const std::string& file, bool* same) {
-  std::vector<std::string> result[2];
-  for (int walk = 0; walk < 2; ++walk) {
+// The lines as decoded four bits at a time, a byte at a time and bit by bit; `same`
+// says whether all three agree.
+std::vector<std::string> DecodeEachWay(const std::string& file, bool* same) {
+  std::vector<std::string> result[3];
+  for (int way = 0; way < 3; ++way) {
     HelpMemorySource source(file);
     HelpTree tree;
     if (!ReadHelpTree(source, tree)) return {"(no tree)"};
+    BuildHelpSteps(tree, way == 1 ? 8 : 4);
     HelpReader reader(source, &tree, tree.TextOffset());
-    if (walk) reader.UseBitWalk();
-    result[walk] = Lines(reader);
+    if (way == 2) reader.UseBitWalk();
+    result[way] = Lines(reader);
   }
-  *same = result[0] == result[1];
+  *same = result[0] == result[1] && result[1] == result[2];
   return result[0];
 }
 
@@ -62,8 +65,8 @@ TEST(HelpDecoder, HandMadeTreeDecodesMostSignificantBitFirst) {
   };
   for (const Case& c : cases) {
     bool same = false;
-    EXPECT_EQ(DecodeBoth(kTinyTree + c.stream, &same), c.lines) << testing::PrintToString(c.stream);
-    EXPECT_TRUE(same) << "byte steps and the bit walk differ";
+    EXPECT_EQ(DecodeEachWay(kTinyTree + c.stream, &same), c.lines) << testing::PrintToString(c.stream);
+    EXPECT_TRUE(same) << "the steps and the bit walk differ";
   }
 }
 
@@ -71,36 +74,41 @@ TEST(HelpDecoder, CarriageReturnsAreDropped) {
   // a = 0, CR = 10, LF = 11: "a CR LF a CR a LF".
   std::string file = Tree(257, {{'\n', '\r'}, {256, 'a'}}) + "\x5A\x60";  // 0 10 11 0 10 0 11, then a's
   bool same = false;
-  EXPECT_EQ(DecodeBoth(file, &same), (std::vector<std::string>{"a\n", "aa\n"}));
+  EXPECT_EQ(DecodeEachWay(file, &same), (std::vector<std::string>{"a\n", "aa\n"}));
   EXPECT_TRUE(same);
 }
 
 TEST(HelpDecoder, PositionsNameTheByteAndItsUsedBits) {
-  std::string file = kTinyTree + "\x5C\xC0";
-  HelpMemorySource source(file);
-  HelpTree tree;
-  ASSERT_TRUE(ReadHelpTree(source, tree));
-  const uint64_t start = kTinyTree.size();
-  EXPECT_EQ(tree.TextOffset(), start);
-  HelpReader reader(source, &tree, start);
-  EXPECT_EQ(reader.Position(), (HelpPosition{start, 8}));
-  std::string line;
-  ASSERT_TRUE(reader.ReadLine(line));
-  HelpPosition second = reader.Position();
-  EXPECT_EQ(second, (HelpPosition{start, 5}));
-  ASSERT_TRUE(reader.ReadLine(line));
-  EXPECT_EQ(reader.Position(), (HelpPosition{start + 1, 2}));
-  reader.Seek(second);
-  ASSERT_TRUE(reader.ReadLine(line));
-  EXPECT_EQ(line, "ba\n");
-  // A line that ends on a byte boundary: nothing pending.
-  std::string even = kTinyTree + "\x5B";  // 0 10 11 0 11: "ab\n", "a\n"
-  HelpMemorySource s2(even);
-  ASSERT_TRUE(ReadHelpTree(s2, tree));
-  HelpReader r2(s2, &tree, start);
-  ASSERT_TRUE(r2.ReadLine(line));
-  ASSERT_TRUE(r2.ReadLine(line));
-  EXPECT_EQ(r2.Position(), (HelpPosition{start + 1, 8}));
+  for (int bits : {4, 8}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits a step");
+    std::string file = kTinyTree + "\x5C\xC0";
+    HelpMemorySource source(file);
+    HelpTree tree;
+    ASSERT_TRUE(ReadHelpTree(source, tree));
+    BuildHelpSteps(tree, bits);
+    const uint64_t start = kTinyTree.size();
+    EXPECT_EQ(tree.TextOffset(), start);
+    HelpReader reader(source, &tree, start);
+    EXPECT_EQ(reader.Position(), (HelpPosition{start, 8}));
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    HelpPosition second = reader.Position();
+    EXPECT_EQ(second, (HelpPosition{start, 5}));
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(reader.Position(), (HelpPosition{start + 1, 2}));
+    reader.Seek(second);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "ba\n");
+    // A line that ends on a byte boundary: nothing pending.
+    std::string even = kTinyTree + "\x5B";  // 0 10 11 0 11: "ab\n", "a\n"
+    HelpMemorySource s2(even);
+    ASSERT_TRUE(ReadHelpTree(s2, tree));
+    BuildHelpSteps(tree, bits);
+    HelpReader r2(s2, &tree, start);
+    ASSERT_TRUE(r2.ReadLine(line));
+    ASSERT_TRUE(r2.ReadLine(line));
+    EXPECT_EQ(r2.Position(), (HelpPosition{start + 1, 8}));
+  }
 }
 
 TEST(HelpDecoder, RefusesTreesThatCannotBeDecoded) {
@@ -128,7 +136,7 @@ TEST(HelpDecoder, AStreamThatNeverReachesALeafEndsWithTheFile) {
   // Node 256 loops to itself on a 1 bit: all ones never finish a character.
   std::string file = Tree(256, {{256, 'a'}}) + std::string(1000, '\xFF');
   bool same = false;
-  EXPECT_EQ(DecodeBoth(file, &same), std::vector<std::string>{});
+  EXPECT_EQ(DecodeEachWay(file, &same), std::vector<std::string>{});
   EXPECT_TRUE(same);
 }
 
@@ -296,7 +304,7 @@ TEST(HelpCompiler, DecodesToTheLinesOfTheTextForm) {
     if (!expected.empty() && expected.back().back() != '\n' && expected.back().size() < kHelpLineLimit)
       expected.back() += '\n';
     bool same = false;
-    EXPECT_EQ(DecodeBoth(hlp, &same), expected) << text.substr(0, 40);
+    EXPECT_EQ(DecodeEachWay(hlp, &same), expected) << text.substr(0, 40);
     EXPECT_TRUE(same);
     EXPECT_EQ(Compile(d, text), hlp) << "the same text gives the same bytes";
   }

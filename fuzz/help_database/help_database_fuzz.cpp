@@ -1,7 +1,8 @@
 // The help database over arbitrary bytes, three ways:
-// - as Corvanda.hlp: a tree that loads decodes the same a byte at a time as a bit at a
-//   time, and over reads of a few bytes as over whole ones, the index built both ways is the same, and every topic's position leads back
-//   to the same title and body; nothing reads outside the file or runs for ever;
+// - as Corvanda.hlp: a tree that loads decodes the same four bits at a time, a byte at
+//   a time and a bit at a time, over reads of a few bytes as over whole ones; the index
+//   built each way is the same, and every topic's position leads back to the same title
+//   and body; nothing reads outside the file or runs for ever;
 // - as Corvanda.TXT: the index loads, positions lie in the file, lines stay in bounds;
 // - as a help text for the compiler: its database decodes to the lines the text form
 //   reads (a carriage return alone in a line is the one thing only the text form keeps).
@@ -52,6 +53,7 @@ class Trickle final : public HelpSource {
     return n;
   }
   void Seek(uint64_t offset) override { at_ = std::min<size_t>(size_t(offset), all_.size()); }
+  uint64_t Size() override { return all_.size(); }
 
  private:
   std::string_view all_;
@@ -85,30 +87,40 @@ void Compressed(std::string_view bytes) {
   HelpTree tree;
   if (!ReadHelpTree(source, tree)) return;
   const uint64_t start = tree.TextOffset();
-  HelpMemorySource s1(bytes), s2(bytes);
-  HelpReader stepped(s1, &tree, start), walked(s2, &tree, start);
-  s1.Seek(start);
-  s2.Seek(start);
+  HelpMemorySource s0(bytes);
+  s0.Seek(start);
+  HelpReader walked(s0, &tree, start);
   walked.UseBitWalk();
-  std::vector<std::string> lines = AllLines(stepped);
-  if (lines != AllLines(walked)) fault("byte steps and bit walk decode differently");
-  Trickle trickle(bytes);
-  trickle.Seek(start);
-  HelpReader trickled(trickle, &tree, start);
-  if (AllLines(trickled) != lines) fault("short reads decode differently");
+  const std::vector<std::string> lines = AllLines(walked);
+  HelpTree by_bytes = tree;
+  BuildHelpSteps(by_bytes, 8);
+  BuildHelpSteps(tree, 4);
+  for (const HelpTree* t : {&tree, &by_bytes}) {
+    HelpMemorySource s1(bytes);
+    s1.Seek(start);
+    HelpReader stepped(s1, t, start);
+    if (AllLines(stepped) != lines) fault("the steps and the bit walk decode differently");
+    Trickle trickle(bytes);
+    trickle.Seek(start);
+    HelpReader trickled(trickle, t, start);
+    if (AllLines(trickled) != lines) fault("short reads decode differently");
+  }
 
-  HelpMemorySource i1(bytes), i2(bytes);
+  HelpMemorySource i1(bytes), i2(bytes), i3(bytes);
   i1.Seek(start);
   i2.Seek(start);
-  HelpReader r1(i1, &tree, start), r2(i2, &tree, start);
+  i3.Seek(start);
+  HelpReader r1(i1, &tree, start), r2(i2, &tree, start), r3(i3, &by_bytes, start);
   r2.UseBitWalk();
   std::vector<HelpTopic> topics = LoadHelpTopics(r1);
-  if (!SameTopics(topics, LoadHelpTopics(r2))) fault("the index differs between the decoders");
+  if (!SameTopics(topics, LoadHelpTopics(r2)) || !SameTopics(topics, LoadHelpTopics(r3)))
+    fault("the index differs between the decoders");
   size_t checked = 0;
   for (const HelpTopic& t : topics) {
     if (t.position.offset > bytes.size() || t.position.bit > 8) fault("position outside the file");
     if (++checked > 64) break;
-    if (Shown(r1, t) != Shown(r2, t)) fault("a topic reads differently", t.name);
+    std::vector<std::string> shown = Shown(r2, t);
+    if (Shown(r1, t) != shown || Shown(r3, t) != shown) fault("a topic reads differently", t.name);
   }
 }
 
