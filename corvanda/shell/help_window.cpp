@@ -283,11 +283,13 @@ void UnloadHelpIndex() {
   g_help.topics.clear();
   g_help.tree = HelpTree{};
   g_help.have_tree = false;
+  g_help.index_read = false;
 }
 
 void LoadHelpIndex() {
   if (g_help.shown) return;
   UnloadHelpIndex();
+  g_help.index_read = true;
   OpenDatabase db = OpenHelpDatabase();
   if (!db.reader) return;
   g_help.topics = LoadHelpTopics(*db.reader);
@@ -295,6 +297,7 @@ void LoadHelpIndex() {
 
 bool ShowHelpTopic(tk::Window, const char* name) {
   if (g_help.shown) return true;
+  if (!g_help.index_read) LoadHelpIndex();
   std::string request;
   for (const char* c = name ? name : ""; *c; ++c)
     if (*c != '~') request.push_back(*c);

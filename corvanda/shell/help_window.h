@@ -17,13 +17,15 @@ struct HelpState {
   bool have_tree = false;
   std::vector<std::string> history;  // topic names, newest first
   bool shown = false;              // a help window is up
+  bool index_read = false;         // the index was built (or found missing) this session
 };
 HelpState& Help();
 
 // The database beside the program: "Corvanda.hlp", and its text form "Corvanda.TXT".
 std::string HelpFilePath(std::string_view program_path);
 
-// Builds the topic index afresh (nothing while a help window is shown).
+// Builds the topic index afresh (nothing while a help window is shown). The session
+// builds it once its first screen is out; help asked for before then builds it first.
 void LoadHelpIndex();
 // Frees the index and the tree.
 void UnloadHelpIndex();

@@ -119,7 +119,6 @@ int RunMenuSession() {
 
   tk::Window app = CreateApplicationWindow();
   if (ResidentMode) ShowResidentBanner(app);
-  LoadHelpIndex();
   ProcessCommandLine(app);
   CutFileMenu();
   // Documents the command line opened keep the focus on the last one, as after any open,
@@ -131,6 +130,9 @@ int RunMenuSession() {
   if (p.single_document) {
     if (const std::string* name = ArgumentOne()) OpenLargeDocumentWindow(app, *name);
   }
+  // Nothing on the first screen needs the help index: the screen goes out first.
+  tk::show_screen();
+  if (!Help().index_read) LoadHelpIndex();
   while (tk::dispatch_message()) {
   }
   int status = App().end_status;

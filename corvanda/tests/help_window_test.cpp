@@ -285,6 +285,21 @@ TEST(CorvandaHelp, ShippedHelpAnswersF1Everywhere) {
   }
 }
 
+// The index is read once the first screen is out; a message the command line brings up
+// before then has its help all the same.
+TEST(CorvandaHelp, F1AnswersInAMessageBeforeTheMenuIsUp) {
+  Drive d;
+  InstallShipped(d);
+  d.mkdir("SUB");
+  Result r = d.run("Snap F1", {"SUB"});
+  const Screen* message = r.first_with("is not a file");
+  ASSERT_NE(message, nullptr) << r.err;
+  bool titled = false;
+  for (const std::string& row : r.last().rows)
+    if (row.find("╔≡") != std::string::npos && row.find(" OK ") != std::string::npos) titled = true;
+  EXPECT_TRUE(titled) << r.err;
+}
+
 TEST(CorvandaHelp, HelpWhileTheHelpWindowIsUpIsIgnored) {
   Drive d;
   d.write("MENU/Corvanda.TXT", kSeriesTopics + Topic("HelpBox", "Help on the help window", "h\n") +

@@ -266,6 +266,11 @@ bool dispatch_step() {
 
 bool dispatch_pending() { return guarded(dispatch_pending_step); }
 
+void show_screen() {
+  finish_step();
+  host().present();
+}
+
 bool dispatch_pending_step() {
   Globals& s = g();
   if (s.stopped || s.input_ended) {

@@ -258,10 +258,19 @@ void write_client(Window wnd, int col, int row, std::string_view cp437, uint8_t 
     if (col + i >= 0) put_cell(wnd, c.left + col + i, c.top + row, uint8_t(cp437[size_t(i)]), attr);
 }
 
+// As put_cell over the client area, taking the screen and the owner map once: a
+// desktop's texture is most of a full repaint.
 void fill_client(Window wnd, uint8_t ch, uint8_t attr) {
   Rect c = client_rect(wnd);
-  for (int row = c.top; row <= c.bottom; ++row)
-    for (int col = c.left; col <= c.right; ++col) put_cell(wnd, col, row, ch, attr);
+  screen::TextScreen& scr = host().screen();
+  const std::vector<Owner>& owner = g().owner;
+  const int cols = scr.cols();
+  for (int row = std::max(c.top, 0); row <= std::min(c.bottom, scr.rows() - 1); ++row)
+    for (int col = std::max(c.left, 0); col <= std::min(c.right, cols - 1); ++col) {
+      size_t i = size_t(row * cols + col);
+      if (i >= owner.size()) return;
+      if (owner[i].wnd == wnd) scr.put(col, row, screen::Cell{ch, owner[i].shadow ? uint8_t(0x08) : attr});
+    }
 }
 
 // --- Screen services ---------------------------------------------------------------

@@ -118,6 +118,9 @@ bool dispatch_message();
 // Handles the events already waiting and the posted messages, without blocking: for
 // long work that must keep the screen alive. False once stopped.
 bool dispatch_pending();
+// Brings the screen up to date and shows it now, taking no input and no message: the
+// first screen goes out before start-up work that does not change it.
+void show_screen();
 // The behaviour of the window's class.
 int16_t default_proc(Window wnd, Msg msg, Param p1, Param p2);
 // The behaviour of the class `base` (for a procedure that adapts a class).
