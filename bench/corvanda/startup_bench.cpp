@@ -34,13 +34,18 @@ void BM_FirstScreen(benchmark::State& state) {
       {"mc", {"mc", "-u"}, {"Command", "Options", "Quit"}},
   };
   std::map<std::string, std::vector<double>> ms;
+  // Each round starts with the next program, so none always runs right after the same
+  // other (mc leaves the caches colder than nano does).
+  size_t round = 0;
   for (auto _ : state) {
-    for (const Program& p : programs) {
+    for (size_t k = 0; k < std::size(programs); ++k) {
+      const Program& p = programs[(k + round) % std::size(programs)];
       bench::PtySession s(p.argv, env);
       if (!s.started() || !s.wait_for(p.markers, 10000))
         return state.SkipWithError((std::string(p.name) + " did not show its first screen").c_str());
       ms[p.name].push_back(1000 * s.last_output());
     }
+    ++round;
   }
   std::filesystem::remove_all(home);
   for (const auto& [name, runs] : ms) state.counters[name + "_ms"] = bench::median(runs);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,7 +22,11 @@
 
 // In terminfo_check.cpp, away from the macros and names of <curses.h> and <term.h>.
 namespace screen_terminfo {
-bool terminal_type_usable(std::string& error, bool& erase_with_background);
+struct Abilities {
+  bool erase_with_background = false;  // terminfo bce
+  bool repeat = false;                 // terminfo rep, as CSI n b
+};
+bool terminal_type_usable(std::string& error, Abilities& abilities);
 }
 
 namespace screen {
@@ -41,8 +46,18 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(const TerminalOptions& options, bool utf8, bool erase_with_background)
-      : opt_(options), utf8_(utf8), erase_with_background_(erase_with_background) {
+  TerminalDisplay(const TerminalOptions& options, bool utf8, const screen_terminfo::Abilities& abilities)
+      : opt_(options), utf8_(utf8), erase_with_background_(abilities.erase_with_background),
+        repeat_(abilities.repeat) {
+    for (int ch = 0; ch < 256; ++ch) {
+      std::string g;
+      if (ch == 0 || ch == 0xFF) g = " ";
+      else if (utf8_) append_utf8(g, cp437_to_unicode(uint8_t(ch)));
+      else g = std::string(1, cp437_to_ascii(uint8_t(ch)));
+      Glyph& glyph = glyphs_[size_t(ch)];
+      glyph.size = uint8_t(std::min(g.size(), sizeof glyph.bytes));
+      std::memcpy(glyph.bytes, g.data(), glyph.size);
+    }
     enter();
   }
   ~TerminalDisplay() override {
@@ -137,15 +152,7 @@ class TerminalDisplay final : public Display {
     send(out);
   }
 
-  void glyph(std::string& out, uint8_t ch) const {
-    if (ch == 0 || ch == 0xFF) {
-      out += ' ';
-    } else if (utf8_) {
-      append_utf8(out, cp437_to_unicode(ch));
-    } else {
-      out += cp437_to_ascii(ch);
-    }
-  }
+  void glyph(std::string& out, uint8_t ch) const { out.append(glyphs_[ch].bytes, glyphs_[ch].size); }
 
   // Only the parts of the pen that change: foreground, background, blink.
   void set_pen(std::string& out, uint8_t attr) {
@@ -236,6 +243,7 @@ class TerminalDisplay final : public Display {
     std::string out;
     bool full = !valid_ || shown_cols_ != screen.cols() || shown_rows_ != screen.rows();
     if (full) {
+      out.reserve(size_t(screen.cols() * screen.rows()) * 4);
       out += "\x1b[0m\x1b[2J";
       pen_ = -1;
       shown_.assign(size_t(screen.cols() * screen.rows()), Cell{0, 0});
@@ -283,6 +291,7 @@ class TerminalDisplay final : public Display {
           continue;
         }
         put_cell(out, screen, c, row);
+        c += repeat(out, screen, c, row, last);
         at = c + 1;
         ++cells_sent;
       }
@@ -319,6 +328,26 @@ class TerminalDisplay final : public Display {
     return n;
   }
 
+  // After the glyph at `col`: the same cells that follow up to `last`, by repeating it
+  // where that is shorter. The cells covered beyond `col`.
+  int repeat(std::string& out, const TextScreen& screen, int col, int row, int last) {
+    if (!repeat_) return 0;
+    const Cell* cells = &screen.cells()[size_t(row * shown_cols_)];
+    int n = 0;
+    while (col + 1 + n <= last && cells[col + 1 + n] == cells[col]) ++n;
+    if (size_t(n) * glyphs_[cells[col].ch].size <= 4) return 0;  // no shorter than CSI n b
+    std::string seq = "\x1b[" + std::to_string(n) + "b";
+    if (size_t(n) * glyphs_[cells[col].ch].size <= seq.size()) return 0;
+    out += seq;
+    for (int c = col + 1; c <= col + n; ++c) {
+      size_t i = size_t(row * shown_cols_ + c);
+      shown_[i] = cells[col];
+      stale_[i] = false;
+    }
+    if (cur_col_ >= 0) cur_col_ = col + n + 1 < term_cols_ ? col + n + 1 : -1;
+    return n;
+  }
+
   // n blank cells from `col` by erasing in the pen's colours; the cursor stays.
   void erase(std::string& out, const TextScreen& screen, int col, int row, int n) {
     Cell blank = screen.at(col, row);
@@ -331,13 +360,14 @@ class TerminalDisplay final : public Display {
     }
   }
 
+  // The screen is as large as shown_ here: its cells are read directly.
   bool differs(const TextScreen& screen, int col, int row) const {
     size_t i = size_t(row * shown_cols_ + col);
-    return stale_[i] || screen.at(col, row) != shown_[i];
+    return stale_[i] || screen.cells()[i] != shown_[i];
   }
 
   void put_cell(std::string& out, const TextScreen& screen, int col, int row) {
-    Cell cell = screen.at(col, row);
+    Cell cell = screen.cells()[size_t(row * shown_cols_ + col)];
     if (cell.attr != pen_) set_pen(out, cell.attr);
     glyph(out, cell.ch);
     size_t i = size_t(row * shown_cols_ + col);
@@ -505,6 +535,7 @@ class TerminalDisplay final : public Display {
   TerminalOptions opt_;
   bool utf8_;
   bool erase_with_background_;  // erased cells take the pen's background (terminfo bce)
+  bool repeat_;                 // CSI n b repeats the glyph just written (terminfo rep)
   bool active_ = false;
   bool valid_ = false;       // shown_ is what the terminal shows
   bool too_small_ = false;
@@ -517,10 +548,15 @@ class TerminalDisplay final : public Display {
   bool cursor_visible_ = true;
   int shape_ = -1;
   TextScreen* last_ = nullptr;
-  std::vector<bool> stale_;      // cells whose shown_ entry says nothing (blanked, never drawn)
+  std::vector<uint8_t> stale_;   // cells whose shown_ entry says nothing (blanked, never drawn)
   std::vector<bool> whole_row_;  // this frame: rows compared in full, not only their damage
   int cur_row_ = -1, cur_col_ = -1;  // where the terminal's cursor is; -1: not known
   std::chrono::steady_clock::time_point last_frame_;
+  struct Glyph {
+    char bytes[4];
+    uint8_t size;
+  };
+  std::array<Glyph, 256> glyphs_{};  // what each PC character is sent as
 };
 
 }  // namespace
@@ -530,9 +566,9 @@ std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, s
     error = "the output is not a terminal";
     return nullptr;
   }
-  bool erase_with_background = false;
-  if (!screen_terminfo::terminal_type_usable(error, erase_with_background)) return nullptr;
-  return std::make_unique<TerminalDisplay>(options, locale_is_utf8(), erase_with_background);
+  screen_terminfo::Abilities abilities;
+  if (!screen_terminfo::terminal_type_usable(error, abilities)) return nullptr;
+  return std::make_unique<TerminalDisplay>(options, locale_is_utf8(), abilities);
 }
 
 std::unique_ptr<Display> make_terminal_display(std::string& error) {

@@ -1,5 +1,5 @@
 // Whether TERM names a terminal with a terminfo entry that can address the cursor, and
-// whether it erases in the current background colour.
+// what more it can do: erase in the current background colour, repeat a character.
 #include <curses.h>
 #include <term.h>
 
@@ -10,7 +10,12 @@
 // Not in namespace screen: curses declares a `struct screen` of its own.
 namespace screen_terminfo {
 
-bool terminal_type_usable(std::string& error, bool& erase_with_background) {
+struct Abilities {
+  bool erase_with_background = false;
+  bool repeat = false;
+};
+
+bool terminal_type_usable(std::string& error, Abilities& abilities) {
   const char* term = getenv("TERM");
   if (!term || !*term || strcmp(term, "dumb") == 0) {
     error = std::string("the terminal type (TERM=") + (term ? term : "") + ") cannot show a full screen";
@@ -23,7 +28,11 @@ bool terminal_type_usable(std::string& error, bool& erase_with_background) {
   }
   char* cup = tigetstr(const_cast<char*>("cup"));
   bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-  erase_with_background = tigetflag(const_cast<char*>("bce")) > 0;
+  abilities.erase_with_background = tigetflag(const_cast<char*>("bce")) > 0;
+  // Only the standard form is used (the character, then CSI n b), so only that counts.
+  char* rep = tigetstr(const_cast<char*>("rep"));
+  abilities.repeat = rep != nullptr && rep != reinterpret_cast<char*>(-1) && strstr(rep, "\x1b[") &&
+                     rep[strlen(rep) - 1] == 'b';
   del_curterm(cur_term);
   if (!addressable) {
     error = std::string("the terminal (TERM=") + term + ") cannot position the cursor";

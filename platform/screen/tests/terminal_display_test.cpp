@@ -173,6 +173,40 @@ TEST_F(TerminalDisplayTest, DrawsTheScreenThenOnlyWhatChanged) {
   }
 }
 
+// A desktop of one texture character: where terminfo says the terminal repeats a
+// character (xterm), each run goes as the glyph and CSI n b, a small part of the cells'
+// bytes; where it does not (screen), every cell is sent. Both show the same screen.
+TEST_F(TerminalDisplayTest, RunsOfOneCellAreRepeatedWhereTheTerminalCan) {
+  TextScreen screen;
+  screen.fill(0, 0, 80, 25, Cell{0xB0, 0x17});
+  screen.write(30, 12, "  a window  ", 0x70);
+  screen.fill(30, 13, 12, 1, Cell{'x', 0x70});
+  screen.set_cursor(31, 12);
+  struct Case {
+    const char* term;
+    bool repeats;
+  } cases[] = {{"xterm-256color", true}, {"screen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    setenv("TERM", c.term, 1);
+    vterm_screen_reset(vts_, 1);
+    auto d = display();
+    d->present(screen);
+    std::string out = drain();
+    expect_shows(screen);
+    if (c.repeats) {
+      EXPECT_NE(out.find("\x1b[79b"), std::string::npos);  // a whole row after its first cell
+      EXPECT_NE(out.find("x\x1b[11b"), std::string::npos);
+      EXPECT_LT(out.size(), 1200u);
+    } else {
+      EXPECT_EQ(out.find("b"), std::string::npos);
+      EXPECT_GT(out.size(), 5500u);
+    }
+    d->finish(screen, 0);
+    drain();
+  }
+}
+
 // A document window as the editor draws it: a frame, a border and a scroll bar beside
 // the text, the text rows all different.
 struct Editor {
