@@ -161,21 +161,30 @@ const Listing* read_listing(const std::string& dir, const struct stat* dir_st) {
 }
 
 // The on-disk name in `dir` that matches `name` without regard to case; the exact name
-// wins, then the first in sorted order, so the answer never depends on directory order.
+// wins, then the name in lower case (as Linux names mostly are), then the first in
+// sorted order, so the answer never depends on directory order. The first two are
+// looked at directly: most lookups then need no listing of the directory.
 // `st` is the file's status (or zeroed when it cannot be had, e.g. a closed directory).
 // `dir_st` is the directory's own status, when known, for its kept listing.
 bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::string& name,
                   std::string& found, struct stat& st, bool& loop) {
   std::string prefix = dir == "/" ? "" : dir;
+  const std::string lower_name = base::lower(name);
+  // The status of `candidate` when it exists; a symlink loop ends the lookup.
+  auto exists = [&](const std::string& candidate) {
+    if (::stat((prefix + "/" + candidate).c_str(), &st) == 0) return true;
+    if (errno == ELOOP) loop = true;
+    return false;
+  };
   const Listing* listing = dir_st ? kept_listing(dir, *dir_st) : nullptr;
   if (!listing) {
-    if (::stat((prefix + "/" + name).c_str(), &st) == 0) {
-      found = name;
-      return true;
-    }
-    if (errno == ELOOP) {
-      loop = true;
-      return false;
+    for (const std::string* candidate : {&name, &lower_name}) {
+      if (candidate == &lower_name && lower_name == name) break;
+      if (exists(*candidate)) {
+        found = *candidate;
+        return true;
+      }
+      if (loop) return false;
     }
     listing = read_listing(dir, dir_st);
     if (!listing) return false;
@@ -183,21 +192,17 @@ bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::
   auto it = listing->names.find(upper(name));
   if (it == listing->names.end()) return false;
   const std::vector<std::string>& variants = it->second;
-  bool exact = std::find(variants.begin(), variants.end(), name) != variants.end();
-  if (exact && ::stat((prefix + "/" + name).c_str(), &st) == 0) {
-    found = name;
-    return true;
-  }
-  if (exact && errno == ELOOP) {
-    loop = true;
-    return false;
+  for (const std::string* candidate : {&name, &lower_name}) {
+    if (std::find(variants.begin(), variants.end(), *candidate) == variants.end()) continue;
+    if (exists(*candidate)) {
+      found = *candidate;
+      return true;
+    }
+    if (loop) return false;
   }
   found = variants.front();
-  if (::stat((prefix + "/" + found).c_str(), &st) != 0) {
-    if (errno == ELOOP) {
-      loop = true;
-      return false;
-    }
+  if (!exists(found)) {
+    if (loop) return false;
     st = {};  // a dangling link: a name, but nothing behind it
   }
   return true;

@@ -59,6 +59,34 @@ TEST_F(PathsTest, ExactCaseWinsOverOtherCases) {
   EXPECT_EQ(out, host("Work/Notes.txt"));
 }
 
+// Among names that differ only in case: the exact one, then the lower-case one, then
+// the first in sorted order; the same whether the directory's listing is kept or not.
+TEST_F(PathsTest, CaseVariantsResolveTheSameWay) {
+  mkdir("Many");
+  for (const char* name : {"Many/ReadMe", "Many/README", "Many/readme", "Many/Other", "Many/OTHER"})
+    write_file(name, name);
+  struct Case {
+    const char* dos;
+    const char* host;
+  } cases[] = {
+      {"C:\\MANY\\README", "Many/README"},  // exact
+      {"C:\\MANY\\ReadMe", "Many/ReadMe"},
+      {"C:\\MANY\\Readme", "Many/readme"},  // lower case
+      {"C:\\MANY\\other", "Many/OTHER"},    // sorted first ("O" < "Ot")
+      {"C:\\many\\other", "Many/OTHER"},
+  };
+  for (bool kept : {false, true}) {
+    int64_t settle = dos::detail::listing_settle_ns;
+    if (kept) dos::detail::listing_settle_ns = -(int64_t(1) << 40);
+    for (const Case& c : cases) {
+      std::string out;
+      EXPECT_EQ(dos::host_path(c.dos, out), dos::kOk) << c.dos;
+      EXPECT_EQ(out, host(c.host)) << c.dos << (kept ? " (listing kept)" : "");
+    }
+    dos::detail::listing_settle_ns = settle;
+  }
+}
+
 TEST_F(PathsTest, FullPathIsCanonicalUpperCase) {
   ASSERT_EQ(dos::change_directory("C:\\work"), dos::kOk);
   struct Case {
