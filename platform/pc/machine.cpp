@@ -79,7 +79,8 @@ Machine& machine() {
 MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
   MachineIo io;
   auto fail = [&io](const std::string& message) {
-    io.display.reset();  // the terminal back before the message is written
+    io.input.reset();  // the terminal back before the message is written
+    io.display.reset();
     fail_boot(message);
   };
   const bool in_tty = ::isatty(STDIN_FILENO), out_tty = ::isatty(STDOUT_FILENO);
@@ -94,6 +95,13 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
   // it needs itself (and takes no terminal for its screen when the keys cannot come).
   bool interactive = kind == ProgramKind::Screen && config.key_script.empty() && config.screen_log.empty();
   if (interactive && !in_tty) terminal = false;
+  screen::TerminalInputOptions keys;
+  keys.mouse = config.mouse && screen_program;
+  keys.extended_keys = screen_program;
+  const bool keys_from_terminal = config.key_script.empty() && in_tty;
+  // The keyboard in raw mode before the display enters, so that the display can ask the
+  // terminal where its cursor is.
+  if (terminal && keys_from_terminal) io.input = screen::make_terminal_source(keys, true);
   std::string terminal_error;
   if (terminal) {
     std::string error;
@@ -126,13 +134,12 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
     std::vector<screen::ScriptStep> steps;
     if (!screen::read_key_script(config.key_script, steps, error)) fail(error);
     io.input = screen::make_script_source(std::move(steps));
-  } else if (in_tty && !(!io.display_is_terminal && screen_program)) {
+  } else if (keys_from_terminal && !(!io.display_is_terminal && screen_program)) {
+    if (!io.input) io.input = screen::make_terminal_source(keys);
+  } else {
     // A screen shown nowhere (headless, however it came to be) has no keyboard: its
     // run ends at the first key request rather than wait on keys typed blind.
-    screen::TerminalInputOptions options;
-    options.mouse = config.mouse && screen_program;
-    options.extended_keys = screen_program;
-    io.input = screen::make_terminal_source(options);
+    io.input.reset();
   }
   return io;
 }
@@ -191,8 +198,9 @@ TerminalLease::TerminalLease() {
 TerminalLease::~TerminalLease() {
   Machine& m = machine();
   if (--m.lease.depth > 0) return;
-  m.display->resume(m.screen);
+  // The keyboard's raw mode first, so that the display can ask where the cursor is.
   if (m.lease.input_was_active) m.keyboard.source->resume();
+  m.display->resume(m.screen);
 }
 
 bool terminal_leased() { return machine().lease.depth > 0; }

@@ -38,7 +38,9 @@ class NoInput final : public InputSource {
 
 class TerminalSource final : public InputSource {
  public:
-  explicit TerminalSource(const TerminalInputOptions& options) : options_(options) {}
+  TerminalSource(const TerminalInputOptions& options, bool open_now) : options_(options) {
+    if (open_now) open();
+  }
 
   bool ended() override { return !open(); }
   std::optional<SourceItem> take(uint64_t, int timeout_ms) override {
@@ -87,8 +89,8 @@ std::unique_ptr<InputSource> make_script_source(std::vector<ScriptStep> steps) {
 
 std::unique_ptr<InputSource> make_no_input() { return std::make_unique<NoInput>(); }
 
-std::unique_ptr<InputSource> make_terminal_source(const TerminalInputOptions& options) {
-  return std::make_unique<TerminalSource>(options);
+std::unique_ptr<InputSource> make_terminal_source(const TerminalInputOptions& options, bool open_now) {
+  return std::make_unique<TerminalSource>(options, open_now);
 }
 
 }  // namespace screen

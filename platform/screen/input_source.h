@@ -53,8 +53,9 @@ std::unique_ptr<InputSource> make_script_source(std::vector<ScriptStep> steps);
 // A keyboard of no keys: ended from the start.
 std::unique_ptr<InputSource> make_no_input();
 // The terminal's keys and mouse, opened on the first wait for input (so that a console
-// program leaves the terminal alone until it asks for a key); ended when it cannot be
-// opened or hangs up.
-std::unique_ptr<InputSource> make_terminal_source(const TerminalInputOptions& options);
+// program leaves the terminal alone until it asks for a key), or at once with
+// `open_now` (raw mode before a display is made, so that it can ask the terminal where
+// its cursor is); ended when it cannot be opened or hangs up.
+std::unique_ptr<InputSource> make_terminal_source(const TerminalInputOptions& options, bool open_now = false);
 
 }  // namespace screen

@@ -37,9 +37,10 @@ std::unique_ptr<Display> make_headless_display(const std::string& path, bool att
 std::unique_ptr<Display> make_report_display();
 
 // Keys and mouse from the terminal; reads standard input in raw mode while it exists.
-// Make it after the display and end it before the display's finish (suspend: the
-// input first; resume: the display first), so that its modes are set and undone
-// inside the alternate screen.
+// Make it before the display and end it before the display's finish (suspend and
+// resume: the input first): in raw mode the display can ask the terminal where its
+// cursor is, and the input takes the answer. Its modes are set at the first wait for
+// input after a (re)start and undone when it ends, so inside the alternate screen.
 class TerminalInput {
  public:
   virtual ~TerminalInput() = default;
@@ -51,7 +52,8 @@ class TerminalInput {
   virtual const std::string& last_bytes() const = 0;
   virtual bool closed() const { return false; }
   // A child program takes over the terminal: its modes go back to what they were
-  // (cooked, no mouse reports, no extended keys) until resume().
+  // (cooked, no mouse reports, no extended keys) until resume() (raw mode at once, the
+  // reports at the next wait).
   virtual void suspend() {}
   virtual void resume() {}
 };

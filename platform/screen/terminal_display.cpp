@@ -109,7 +109,9 @@ class TerminalDisplay final : public Display {
     terminal_restore::set_resize_hook(&TerminalDisplay::on_resize, this);
     active_ = true;
     terminal_size(term_cols_, term_rows_);
-    send(kEnter);
+    // Where the cursor is, asked before it moves; the input takes the answer.
+    std::string out = terminal_restore::ask_position_on_entry() ? "\x1b[6n" : "";
+    send(out + std::string(kEnter));
     entered();
   }
 
@@ -124,9 +126,12 @@ class TerminalDisplay final : public Display {
 
   void leave() {
     terminal_restore::set_resize_hook(nullptr, nullptr);
+    // Where the cursor was before entering, once known: the frames' ESC 7 may have taken
+    // the terminal's only saved cursor.
+    std::string out = std::string(kLeave) + std::string(terminal_restore::return_move());
     terminal_restore::set_display_part(opt_.out_fd, "");
     terminal_restore::write_input_bytes();
-    send(kLeave);
+    send(out);
     active_ = false;
   }
 
@@ -252,56 +257,55 @@ class TerminalDisplay final : public Display {
       valid_ = true;
     }
     whole_row_.assign(size_t(screen.rows()), full);
-    bool moved_rows = !full && scroll_rows(out, screen);
+    const Pen at_start = pen_state();
+    std::string others;  // everything before the cursor's row
+    bool moved_rows = !full && scroll_rows(others, screen);
     int cells_sent = 0;
     // The cursor's row last, so that the cursor often ends up where it belongs.
     const int cursor_row = screen.cursor_row();
     const bool cursor_on_screen = cursor_row >= 0 && cursor_row < screen.rows();
-    for (int i = 0; i < screen.rows(); ++i) {
-      int row = !cursor_on_screen || i < cursor_row ? i : i + 1 < screen.rows() ? i + 1 : cursor_row;
-      RowDamage d = whole_row_[size_t(row)] ? RowDamage{0, screen.cols() - 1} : screen.damage(row);
-      if (d.empty()) continue;
-      int first = -1, last = -1;
-      auto span = [&] {
-        first = last = -1;
-        for (int c = std::max(d.first, 0); c <= std::min(d.last, screen.cols() - 1); ++c)
-          if (differs(screen, c, row)) {
-            if (first < 0) first = c;
-            last = c;
-          }
+    for (int row = 0; row < screen.rows(); ++row)
+      if (row != cursor_row) draw_row(others, screen, row, full, cells_sent);
+    auto rest = [&](std::string& o) {
+      if (cursor_on_screen) draw_row(o, screen, cursor_row, full, cells_sent);
+      move_to_cursor(o, screen, cells_sent > 0 || full || moved_rows || screen.cursor_changed());
+    };
+    // The other rows inside ESC 7 ... ESC 8 where that is shorter: the cursor and the pen
+    // come back to where the last frame left them, usually on the cursor's row already.
+    // Only once the terminal said where its cursor was before entering, since some
+    // terminals give ESC 7 and the alternate screen one saved cursor.
+    if (!full && cursor_on_screen && !others.empty() && terminal_restore::position_known()) {
+      const Pen after_others = pen_state();
+      const size_t row_at = size_t(cursor_row * shown_cols_);
+      const std::vector<Cell> row_cells(shown_.begin() + long(row_at), shown_.begin() + long(row_at) + shown_cols_);
+      const std::vector<bool> row_stale(stale_.begin() + long(row_at), stale_.begin() + long(row_at) + shown_cols_);
+      auto row_as_before = [&] {
+        std::copy(row_cells.begin(), row_cells.end(), shown_.begin() + long(row_at));
+        std::copy(row_stale.begin(), row_stale.end(), stale_.begin() + long(row_at));
       };
-      span();
-      if (first < 0) continue;
-      if (!full && shift_cells(out, screen, row, first, last)) span();
-      int at = -1;  // where the next glyph lands without a move; -1: nowhere known
-      for (int c = first; c <= last; ++c) {
-        if (!differs(screen, c, row)) continue;
-        // Resending a few unchanged cells is cheaper than moving past them.
-        if (at >= 0 && c > at && c - at <= 3) {
-          for (int g = at; g < c; ++g) put_cell(out, screen, g, row);
-        } else if (at != c) {
-          move(out, c, row);
-        }
-        int run = erase_with_background_ ? blank_run(screen, c, row, last) : 0;
-        if (run >= (c + run - 1 == last ? 6 : 12)) {
-          erase(out, screen, c, row, run);
-          c += run - 1;
-          ++cells_sent;  // one sequence, however many cells
-          at = -1;
-          continue;
-        }
-        put_cell(out, screen, c, row);
-        c += repeat(out, screen, c, row, last);
-        at = c + 1;
-        ++cells_sent;
+      const int cells_before = cells_sent;
+      std::string plain, bracketed;
+      rest(plain);
+      row_as_before();
+      cells_sent = cells_before;
+      set_pen_state(at_start);
+      rest(bracketed);
+      if (bracketed.size() + 4 < plain.size()) {
+        out += "\x1b" "7" + others + "\x1b" "8" + bracketed;
+      } else {
+        row_as_before();
+        cells_sent = cells_before;
+        set_pen_state(after_others);
+        out += others;
+        rest(out);
       }
+    } else {
+      out += others;
+      rest(out);
     }
 
     CursorShape shape = screen.cursor_shape();
-    bool visible = shape.visible && screen.cursor_col() >= 0 && screen.cursor_col() < screen.cols() &&
-                   screen.cursor_row() >= 0 && screen.cursor_row() < screen.rows();
-    if (visible && (cells_sent > 0 || full || moved_rows || screen.cursor_changed()))
-      move(out, screen.cursor_col(), screen.cursor_row());
+    bool visible = cursor_shown(screen);
     // A tall PC cursor (start in the upper half) as a block, else an underline; both blink.
     int style = shape.start <= 4 ? 1 : 3;
     if (visible && style != shape_) {
@@ -317,6 +321,66 @@ class TerminalDisplay final : public Display {
     // A whole or big frame in one piece, where the terminal knows synchronized output.
     if (full || cells_sent > screen.cols()) out = "\x1b[?2026h" + out + "\x1b[?2026l";
     send(out);
+  }
+
+  static bool cursor_shown(const TextScreen& screen) {
+    return screen.cursor_shape().visible && screen.cursor_col() >= 0 && screen.cursor_col() < screen.cols() &&
+           screen.cursor_row() >= 0 && screen.cursor_row() < screen.rows();
+  }
+
+  void move_to_cursor(std::string& out, const TextScreen& screen, bool needed) {
+    if (needed && cursor_shown(screen)) move(out, screen.cursor_col(), screen.cursor_row());
+  }
+
+  // The changed cells of one row: moved sideways where that is cheaper, else drawn,
+  // runs of blanks erased.
+  void draw_row(std::string& out, const TextScreen& screen, int row, bool full, int& cells_sent) {
+    RowDamage d = whole_row_[size_t(row)] ? RowDamage{0, screen.cols() - 1} : screen.damage(row);
+    if (d.empty()) return;
+    int first = -1, last = -1;
+    auto span = [&] {
+      first = last = -1;
+      for (int c = std::max(d.first, 0); c <= std::min(d.last, screen.cols() - 1); ++c)
+        if (differs(screen, c, row)) {
+          if (first < 0) first = c;
+          last = c;
+        }
+    };
+    span();
+    if (first < 0) return;
+    if (!full && shift_cells(out, screen, row, first, last)) span();
+    int at = -1;  // where the next glyph lands without a move; -1: nowhere known
+    for (int c = first; c <= last; ++c) {
+      if (!differs(screen, c, row)) continue;
+      // Resending a few unchanged cells is cheaper than moving past them.
+      if (at >= 0 && c > at && c - at <= 3) {
+        for (int g = at; g < c; ++g) put_cell(out, screen, g, row);
+      } else if (at != c) {
+        move(out, c, row);
+      }
+      int run = erase_with_background_ ? blank_run(screen, c, row, last) : 0;
+      if (run >= (c + run - 1 == last ? 6 : 12)) {
+        erase(out, screen, c, row, run);
+        c += run - 1;
+        ++cells_sent;  // one sequence, however many cells
+        at = -1;
+        continue;
+      }
+      put_cell(out, screen, c, row);
+      c += repeat(out, screen, c, row, last);
+      at = c + 1;
+      ++cells_sent;
+    }
+  }
+
+  // What ESC 7 saves and ESC 8 brings back, as far as the display keeps track of it.
+  struct Pen {
+    int row, col, pen, fg, bg;
+    bool blink;
+  };
+  Pen pen_state() const { return {cur_row_, cur_col_, pen_, pen_fg_, pen_bg_, pen_blink_}; }
+  void set_pen_state(const Pen& p) {
+    cur_row_ = p.row, cur_col_ = p.col, pen_ = p.pen, pen_fg_ = p.fg, pen_bg_ = p.bg, pen_blink_ = p.blink;
   }
 
   // Identical blank cells from `col` on, up to `last`.

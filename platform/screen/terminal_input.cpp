@@ -34,18 +34,21 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 class TtyInput final : public TerminalInput {
  public:
+  // Raw mode at once; the reports are asked for at the first wait for input, so a
+  // display made next can ask where the cursor is and draw without waiting.
   TtyInput(const TerminalInputOptions& options, const termios& saved) : opt_(options), saved_(saved) {
+    terminal_restore::forget_position_answers();
     start();
-    detect_kitty();
-    send(on_);
   }
   ~TtyInput() override { stop(); }
 
   std::optional<InputEvent> next(int timeout_ms) override {
     auto deadline = timeout_ms < 0 ? Clock::time_point::max()
                                    : Clock::now() + std::chrono::milliseconds(timeout_ms);
+    if (!modes_on_) take_modes();
     while (true) {
       if (!buffer_.empty()) {
+        if (terminal_restore::position_expected() && take_position_report(0)) continue;
         bool expired = partial_since_ && Clock::now() >= *partial_since_ + std::chrono::milliseconds(kEscapeTimeoutMs);
         InputEvent event;
         size_t used = 0;
@@ -78,14 +81,15 @@ class TtyInput final : public TerminalInput {
   const std::string& last_bytes() const override { return last_bytes_; }
 
   void suspend() override { stop(); }
+  // The modes come at the next wait for input, inside the display's screen (kitty keeps
+  // its key modes per screen), which is entered after this.
   void resume() override {
     if (active_) return;
     start();
-    send(on_);
   }
 
  private:
-  // Raw mode and the restore part; the reports are asked for by the caller.
+  // Raw mode and the restore part; the reports are asked for by take_modes().
   void start() {
     termios raw = saved_;
     cfmakeraw(&raw);
@@ -94,28 +98,82 @@ class TtyInput final : public TerminalInput {
     tcsetattr(opt_.in_fd, TCSANOW, &raw);  // keys typed ahead are kept
     raw_ = raw;
     active_ = true;
-    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_, on_, &raw_);
+    terminal_restore::set_input_part(opt_.out_fd, "", &saved_, "", &raw_);
     watch_ = event_loop::watch(opt_.in_fd, [this] { read_ready(); });
     event_loop::set_input_waiting([this] { return input_waiting(); });
   }
 
   void stop() {
     if (!active_) return;
+    await_position_reports();
     active_ = false;
     event_loop::unwatch(watch_);
     event_loop::set_input_waiting(nullptr);
     terminal_restore::set_input_part(opt_.out_fd, "", nullptr);
-    send(off_);
+    if (modes_on_) send(off_);
+    modes_on_ = false;
     tcsetattr(opt_.in_fd, TCSADRAIN, &saved_);
+  }
+
+  // The mouse and key reports, asked for once and then set at each (re)start.
+  void take_modes() {
+    if (!detected_) detect_kitty();
+    detected_ = true;
+    send(on_);
+    modes_on_ = true;
+    terminal_restore::set_input_part(opt_.out_fd, off_, &saved_, on_, &raw_);
+  }
+
+  // A cursor position report (CSI row;col R) starting at `at`: taken out of the input
+  // and handed on. Called only while one is expected (legacy Shift+F3 has the same form).
+  bool take_position_report(size_t at) {
+    auto number = [&](size_t& i, int& n) {
+      size_t start = i;
+      for (n = 0; i < buffer_.size() && i - start < 5 && buffer_[i] >= '0' && buffer_[i] <= '9'; ++i)
+        n = n * 10 + (buffer_[i] - '0');
+      return i > start && i < buffer_.size();
+    };
+    size_t i = at + 2;
+    int row, col;
+    if (buffer_.compare(at, 2, "\x1b[") != 0 || !number(i, row) || buffer_[i++] != ';' || !number(i, col) ||
+        buffer_[i] != 'R')
+      return false;
+    buffer_.erase(at, i + 1 - at);
+    terminal_restore::position_answered(row, col);
+    return true;
+  }
+
+  // Takes the position reports in the first `end` bytes of the input (npos: all of it);
+  // true when none is expected any more.
+  bool take_position_reports(size_t end) {
+    size_t at = 0;
+    while (terminal_restore::position_expected() && (at = buffer_.find('\x1b', at)) < end) {
+      size_t before = buffer_.size();
+      if (!take_position_report(at)) ++at;
+      else if (end != std::string::npos) end -= before - buffer_.size();
+    }
+    return !terminal_restore::position_expected();
+  }
+
+  // Before the terminal is given back: no answer may be left for whoever reads it next.
+  void await_position_reports() {
+    auto deadline = Clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
+    while (!closed_ && !take_position_reports(std::string::npos) && Clock::now() < deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      read_some(int(std::max<long long>(left, 0)));
+    }
+    if (terminal_restore::position_expected()) terminal_restore::position_unanswered();
   }
 
   // Asks whether the terminal speaks the kitty keyboard protocol: its answer to
   // CSI ? u comes before the answer to the device-attributes request CSI c, which
-  // every terminal gives. Keys typed meanwhile stay in the buffer.
+  // every terminal gives. So does the answer to a cursor position request sent before
+  // (by the display entering): without one the terminal does not answer those. Keys
+  // typed meanwhile stay in the buffer.
   void detect_kitty() {
     bool kitty = false;
-    if (opt_.extended_keys) {
-      send("\x1b[?u\x1b[c");
+    if (opt_.extended_keys || terminal_restore::position_expected()) {
+      send(opt_.extended_keys ? "\x1b[?u\x1b[c" : "\x1b[c");
       auto deadline = Clock::now() + std::chrono::milliseconds(kQueryTimeoutMs);
       while (Clock::now() < deadline) {
         size_t da = buffer_.find("\x1b[?");
@@ -124,7 +182,11 @@ class TtyInput final : public TerminalInput {
           size_t end = da + 3;
           while (end < buffer_.size() && ((buffer_[end] >= '0' && buffer_[end] <= '9') || buffer_[end] == ';')) ++end;
           if (end < buffer_.size() && buffer_[end] == 'u') kitty = true;
-          if (end < buffer_.size() && buffer_[end] == 'c') answered = true;
+          if (end < buffer_.size() && buffer_[end] == 'c') {
+            answered = true;
+            if (!take_position_reports(da)) terminal_restore::position_unanswered();
+            break;
+          }
           da = buffer_.find("\x1b[?", end);
         }
         if (answered) break;
@@ -181,6 +243,8 @@ class TtyInput final : public TerminalInput {
   termios saved_;
   termios raw_{};
   bool active_ = false;
+  bool detected_ = false;  // the terminal was asked which key reports it has
+  bool modes_on_ = false;  // on_ was sent since the last start()
   bool closed_ = false;
   std::string on_, off_;
   std::string buffer_;

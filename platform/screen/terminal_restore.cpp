@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace screen::terminal_restore {
@@ -30,6 +31,10 @@ int modes_fd = -1;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 void (*resize_hook)(void*) = nullptr;
+std::atomic<int> positions_asked{0};  // answers still to come
+std::atomic<bool> never_answers{false};
+char return_bytes[32];  // CSI row;col H
+std::atomic<int> return_length{0};
 void* resize_context = nullptr;
 
 void set_part(Part& part, int fd, std::string_view bytes, std::string_view again) {
@@ -57,6 +62,13 @@ void write_part(Part& part, bool keep = false) {
   write_bytes(part.fd, part.bytes, n);
 }
 
+// The display's part, then the move back to where the cursor stood before it entered.
+void write_display_part(bool keep) {
+  bool active = display_part.length > 0;
+  write_part(display_part, keep);
+  if (active) write_bytes(display_part.fd, return_bytes, return_length);
+}
+
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
   restore_now();
@@ -74,7 +86,7 @@ void on_stop(int) {
   bool modes = have_modes;
   bool ours = display_part.length > 0 || input_part.length > 0 || modes;
   write_part(input_part, true);
-  write_part(display_part, true);
+  write_display_part(true);
   if (modes) tcsetattr(modes_fd, TCSANOW, &saved_modes);
 
   struct sigaction dfl {}, ours_sa {};
@@ -92,7 +104,14 @@ void on_stop(int) {
   if (ours) {
     // The screen first, then the keyboard's modes inside it (kitty keeps its key
     // modes per screen).
-    if (modes && have_raw) tcsetattr(modes_fd, TCSANOW, &raw_modes);
+    bool raw = modes && have_raw;
+    if (raw) tcsetattr(modes_fd, TCSANOW, &raw_modes);
+    // The shell may have moved the cursor meanwhile: asked again before entering.
+    return_length = 0;
+    if (raw && display_part.length > 0 && !never_answers) {
+      write_bytes(display_part.fd, "\x1b[6n", 4);
+      ++positions_asked;
+    }
     write_bytes(display_part.fd, display_part.again, display_part.again_length);
     write_bytes(input_part.fd, input_part.again, input_part.again_length);
     continued = 1;
@@ -157,9 +176,39 @@ void write_input_bytes() { write_part(input_part, true); }
 
 void restore_now() {
   write_part(input_part);
-  write_part(display_part);
+  write_display_part(false);
   if (have_modes.exchange(false)) tcsetattr(modes_fd, TCSANOW, &saved_modes);
 }
+
+bool ask_position_on_entry() {
+  return_length = 0;
+  if (!have_modes || !have_raw || never_answers) return false;
+  ++positions_asked;
+  return true;
+}
+
+bool position_expected() { return positions_asked > 0; }
+
+void position_answered(int row, int col) {
+  if (positions_asked <= 0 || --positions_asked > 0) return;  // none asked, or an earlier entry's
+  return_length = 0;
+  int n = snprintf(return_bytes, sizeof return_bytes, "\x1b[%d;%dH", row, col);
+  if (n > 0 && size_t(n) < sizeof return_bytes) return_length = n;
+}
+
+void position_unanswered() {
+  never_answers = true;
+  positions_asked = 0;
+}
+
+void forget_position_answers() {
+  never_answers = false;
+  positions_asked = 0;
+}
+
+bool position_known() { return return_length > 0; }
+
+std::string_view return_move() { return {return_bytes, size_t(return_length.load())}; }
 
 bool take_continued() {
   if (!continued) return false;

@@ -25,6 +25,32 @@ void write_input_bytes();
 // Writes both parts and puts the modes back (once; the parts are then cleared).
 void restore_now();
 
+// Where the terminal's cursor stood before the display entered its screen. Some
+// terminals (libvterm) keep the cursor saved by ESC 7 and the one saved on entering the
+// alternate screen in one slot: a display that saves its cursor with ESC 7 must put the
+// cursor back there itself after leaving, so it does so only once the terminal has told
+// it where that is (its answer to CSI 6 n).
+//
+// The display enters its screen: true when it is to ask (CSI 6 n, just before entering),
+// which it may only while the input reads the terminal in raw mode (the answer is then
+// read, not echoed) and the terminal has not shown that it never answers. The previous
+// entry's position is forgotten either way. A stop and continue asks by itself.
+bool ask_position_on_entry();
+// The input: whether an answer is still to come (a CSI row;col R is then no key).
+bool position_expected();
+// The input read an answer (1-based, as the terminal sends it). The last one expected
+// is the current entry's.
+void position_answered(int row, int col);
+// The terminal did not answer (it answered a later request first, or not in time).
+void position_unanswered();
+// A new input, perhaps on another terminal: nothing is expected of it yet.
+void forget_position_answers();
+// The current entry's position is known.
+bool position_known();
+// What moves the cursor back after leaving the alternate screen; empty while the
+// position is not known.
+std::string_view return_move();
+
 // SIGWINCH arrived since the last call.
 bool take_resize();
 // The process was stopped and continued since the last call: the terminal shows a

@@ -1,6 +1,7 @@
 // The terminal display drawing into a pseudo-terminal; what it sends is run through a
 // terminal emulator (libvterm) and the emulator's cells compared with the PC screen.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/screen/terminal.h"
+#include "platform/screen/terminal_restore.h"
 
 namespace screen {
 namespace {
@@ -47,6 +49,51 @@ class TerminalDisplayTest : public testing::Test {
     vts_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(vts_, 1);
     vterm_screen_reset(vts_, 1);
+    vterm_output_set_callback(vt_, &TerminalDisplayTest::on_answer, this);
+  }
+
+  // With `answers_`, the emulator answers what it is asked (the cursor position), as
+  // a terminal does.
+  static void on_answer(const char* bytes, size_t len, void* self) {
+    auto* t = static_cast<TerminalDisplayTest*>(self);
+    if (t->answers_) {
+      ASSERT_EQ(write(t->master_, bytes, len), ssize_t(len));
+    }
+  }
+
+  // The shell's cursor on the normal screen, before a display enters.
+  void shell_cursor(int col, int row) {
+    std::string move = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    vterm_input_write(vt_, move.data(), move.size());
+  }
+
+  VTermPos cursor() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  // The keyboard in raw mode before the display, as the programs make them; without
+  // mouse reports.
+  std::unique_ptr<TerminalInput> keyboard_first() {
+    TerminalInputOptions in;
+    in.in_fd = in.out_fd = slave_;
+    in.mouse = false;
+    return make_terminal_input(in);
+  }
+
+  // The first wait for a key: the device attributes answer the keyboard's query at
+  // once; what the emulator answers itself afterwards is taken too (no key either).
+  void first_wait(TerminalInput& input) {
+    ASSERT_EQ(write(master_, "\x1b[?62c", 6), 6);
+    EXPECT_EQ(input.next(0), std::nullopt) << "the cursor report is no key";
+    drain();
+    EXPECT_EQ(input.next(0), std::nullopt);
+  }
+
+  bool left_for_the_shell() {
+    pollfd p{slave_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
   }
 
   void resize(int cols, int rows) {
@@ -67,13 +114,16 @@ class TerminalDisplayTest : public testing::Test {
   }
 
   // The keyboard on the same terminal, without mouse reports; the device attributes
-  // answer its keyboard-protocol query at once.
+  // answer its keyboard-protocol query (asked at the first wait) at once.
   std::unique_ptr<TerminalInput> terminal_input() {
     if (write(master_, "\x1b[?62c", 6) != 6) return nullptr;
     TerminalInputOptions in;
     in.in_fd = in.out_fd = slave_;
     in.mouse = false;
     auto input = make_terminal_input(in);
+    if (input) {
+      EXPECT_EQ(input->next(0), std::nullopt);
+    }
     drain();
     return input;
   }
@@ -126,6 +176,7 @@ class TerminalDisplayTest : public testing::Test {
   }
 
   int master_ = -1, slave_ = -1;
+  bool answers_ = false;
   VTerm* vt_ = nullptr;
   VTermScreen* vts_ = nullptr;
 };
@@ -279,6 +330,108 @@ TEST_F(TerminalDisplayTest, ScrolledWindowsAndShiftedLinesUseTheTerminalsOwnMove
     EXPECT_LE(out.size(), c.at_most);
     expect_shows(e.screen);
   }
+}
+
+// A character typed in the cursor's row while the status line changes: the status line
+// goes inside ESC 7 ... ESC 8, so the cursor's row needs neither a full move nor the pen;
+// but only once the terminal said where its cursor was before the display entered.
+// Leaving puts the cursor back there in every case.
+TEST_F(TerminalDisplayTest, TypingSavesTheCursorOnlyWhenItsPlaceBeforeEnteringIsKnown) {
+  struct Case {
+    const char* what;
+    bool keyboard, answers, saves;
+  };
+  const Case cases[] = {
+      {"keyboard first, the terminal answers", true, true, true},
+      {"no keyboard to read the answer", false, true, false},
+      {"a terminal that does not answer", true, false, false},
+  };
+  size_t saved_bytes = 0, plain_bytes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (vt_) vterm_free(vt_);
+    close(master_);
+    close(slave_);
+    open_pty(80, 25);
+    answers_ = c.answers;
+    shell_cursor(8, 3);
+    auto input = c.keyboard ? keyboard_first() : nullptr;
+    Editor e(79, 24);
+    e.first_line = 100;
+    e.draw_text();
+    e.screen.set_cursor(20, 10);
+    auto d = display();
+    if (input) first_wait(*input);
+    d->present(e.screen);
+    drain();
+    for (int typed = 0; typed < 3; ++typed) {
+      e.shift_row(10, 20 + typed, 1);
+      e.screen.write(60, 24, "Column: " + std::to_string(22 + typed), 0x1F);
+      e.screen.set_cursor(21 + typed, 10);
+      d->present(e.screen);
+      std::string out = drain();
+      expect_shows(e.screen);
+      EXPECT_EQ(out.find("\x1b" "7") != std::string::npos, c.saves) << out;
+      EXPECT_EQ(out.find("\x1b" "8") != std::string::npos, c.saves) << out;
+      (c.saves ? saved_bytes : plain_bytes) = out.size();
+    }
+    input.reset();
+    d->finish(e.screen, 0);
+    drain();
+    EXPECT_EQ(cursor().row, 3);
+    EXPECT_EQ(cursor().col, 8);
+    EXPECT_FALSE(left_for_the_shell());
+  }
+  EXPECT_LT(saved_bytes, plain_bytes);
+}
+
+// Handed to a child (a DOS shell) and back: the display asks again, as the shell moved
+// the cursor meanwhile, and saves its cursor again once answered. A report whose
+// numbers read as Shift+F3 is still no key; the same bytes later are.
+TEST_F(TerminalDisplayTest, AfterAHandOverTheCursorGoesBackWhereTheShellLeftIt) {
+  answers_ = true;
+  shell_cursor(1, 0);  // answered as CSI 1;2 R
+  auto input = keyboard_first();
+  ASSERT_NE(input, nullptr);
+  Editor e(79, 24);
+  e.screen.set_cursor(20, 10);
+  auto d = display();
+  first_wait(*input);
+  d->present(e.screen);
+  drain();
+  auto type_one = [&](int col) {
+    e.shift_row(10, col, 1);
+    e.screen.write(60, 24, "Column: " + std::to_string(col + 2), 0x1F);
+    e.screen.set_cursor(col + 1, 10);
+    d->present(e.screen);
+    return drain();
+  };
+  EXPECT_NE(type_one(20).find("\x1b" "7"), std::string::npos);
+
+  // The hand-over as the machine does it: the keyboard first both ways.
+  input->suspend();
+  d->suspend();
+  drain();
+  EXPECT_EQ(cursor().row, 0);
+  EXPECT_EQ(cursor().col, 1);
+  vterm_input_write(vt_, "\r\nC:\\>dir\r\n\r\n", 14);  // the shell's cursor now at 0,3
+  input->resume();
+  d->resume(e.screen);
+  drain();
+  EXPECT_EQ(input->next(0), std::nullopt);
+  EXPECT_NE(type_one(21).find("\x1b" "7"), std::string::npos) << "the new entry's answer came";
+  expect_shows(e.screen);
+
+  InputEvent f3;
+  size_t used = 0;
+  ASSERT_EQ(decode_terminal_input("\x1b[1;2R", f3, used), DecodeResult::Match);
+  ASSERT_EQ(write(master_, "\x1b[1;2R", 6), 6);
+  EXPECT_EQ(input->next(0), f3);
+
+  terminal_restore::restore_now();  // what a signal's handler writes carries the move too
+  drain();
+  EXPECT_EQ(cursor().row, 3);
+  EXPECT_EQ(cursor().col, 0);
 }
 
 // Random scrolls of random windows and random shifts within rows, on a terminal the

@@ -66,16 +66,17 @@ TEST_F(TerminalInputTest, KittyTerminalGetsTheProtocolAndItIsUndone) {
   type("\x1b[?0u\x1b[?62;22c");  // kitty flags, then the device attributes
   type("\x1b[57443u\x1b[57443;1:3ux");
   auto input = open();
+  termios raw;
+  tcgetattr(slave_, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(sent(), "") << "asked at the first wait, not before";
+
+  // The replies are not keys; the bare Alt press and release and the x are.
+  EXPECT_EQ(input->next(0), InputEvent(ModifierChange{kAlt, 0x38, false}));
   std::string on = sent();
   EXPECT_EQ(on.find("\x1b[?u\x1b[c"), 0u) << on;  // asked first
   EXPECT_NE(on.find("\x1b[>15u"), std::string::npos) << on;
   EXPECT_NE(on.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h"), std::string::npos) << on;
-  termios raw;
-  tcgetattr(slave_, &raw);
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-
-  // The replies are not keys; the bare Alt press and release and the x are.
-  EXPECT_EQ(input->next(0), InputEvent(ModifierChange{kAlt, 0x38, false}));
   EXPECT_EQ(input->last_bytes(), "\x1b[57443u");
   EXPECT_EQ(input->next(0), InputEvent(ModifierChange{0, 0x38, true}));
   EXPECT_EQ(input->last_bytes(), "\x1b[57443;1:3u");
@@ -89,6 +90,8 @@ TEST_F(TerminalInputTest, KittyTerminalGetsTheProtocolAndItIsUndone) {
   EXPECT_NE(off.find("\x1b[<u"), std::string::npos) << off;
   EXPECT_NE(off.find("\x1b[?1006l"), std::string::npos) << off;
   input->resume();
+  EXPECT_EQ(sent(), "") << "the modes wait for the display to enter";
+  EXPECT_EQ(input->next(0), std::nullopt);
   EXPECT_NE(sent().find("\x1b[>15u"), std::string::npos);
   input.reset();
   EXPECT_TRUE(modes_as_before());
@@ -98,10 +101,10 @@ TEST_F(TerminalInputTest, KittyTerminalGetsTheProtocolAndItIsUndone) {
 TEST_F(TerminalInputTest, OtherTerminalsGetModifyOtherKeys) {
   type("\x1b[?62;22c\x1b[27;5;46~");
   auto input = open();
+  EXPECT_EQ(input->next(0), InputEvent(KeyPress{0, 0, 0x34, kCtrl}));  // Ctrl+'.'
   std::string on = sent();
   EXPECT_NE(on.find("\x1b[>4;2m"), std::string::npos) << on;
   EXPECT_EQ(on.find("\x1b[>15u"), std::string::npos) << on;
-  EXPECT_EQ(input->next(0), InputEvent(KeyPress{0, 0, 0x34, kCtrl}));  // Ctrl+'.'
   EXPECT_EQ(input->last_bytes(), "\x1b[27;5;46~");
   input.reset();
   EXPECT_TRUE(modes_as_before());

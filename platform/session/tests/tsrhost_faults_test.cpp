@@ -201,3 +201,26 @@ TEST(TsrhostFaults, ProgramsShowAsInTheTerminalItself) {
         << c.what << "\n" << expected << "\n---\n" << shown(hosted, 25);
   }
 }
+
+// The host's terminal (libvterm) keeps one saved cursor for ESC 7 and for the alternate
+// screen: a program that saved its cursor in its frames still leaves the shell's cursor
+// where it was, as in the terminal itself, so its last screen is printed below the
+// command.
+TEST(TsrhostFaults, AProgramsSavedCursorDoesNotMoveTheShells) {
+  if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane plain(80, 25), hosted(80, 26);
+  for (TmuxPane* pane : {&plain, &hosted}) {
+    const std::string d = pane->dir();
+    qtest::write_file(d + "/program.sh", "echo one; echo two; " SCREEN_PROBE "\n: > done\nexec sleep 600\n");
+    std::string run = pane == &hosted ? tsrhost() + " sh program.sh" : "sh program.sh";
+    ASSERT_TRUE(pane->start("cd " + d + "\nLC_ALL=C.UTF-8 " + run + "\n"));
+    ASSERT_TRUE(pane->wait_for_text("probe ready")) << pane->capture();
+    pane->keys("x");  // a frame that changes a row above the cursor's
+    ASSERT_TRUE(pane->wait_for_text("key 2D78")) << pane->capture();
+    pane->keys("Enter");
+    ASSERT_TRUE(TmuxPane::wait_for([&] { return exists(d + "/done"); })) << pane->capture();
+  }
+  std::string expected;
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return (expected = shown(plain, 25)) == shown(hosted, 25); }))
+      << expected << "\n---\n" << shown(hosted, 25);
+}

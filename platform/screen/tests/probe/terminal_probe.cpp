@@ -11,17 +11,19 @@
 
 int main(int argc, char** argv) {
   using namespace screen;
+  // The keyboard first, as the programs make them: the display asks where the cursor is.
+  auto input = make_terminal_input();
+  if (!input) {
+    fprintf(stderr, "terminal_probe: standard input is not a terminal\n");
+    return 2;
+  }
   std::string error;
   TerminalOptions options;
   options.keep_final_screen = true;
   auto display = make_terminal_display(options, error);
   if (!display) {
+    input.reset();
     fprintf(stderr, "terminal_probe: %s\n", error.c_str());
-    return 2;
-  }
-  auto input = make_terminal_input();
-  if (!input) {
-    fprintf(stderr, "terminal_probe: standard input is not a terminal\n");
     return 2;
   }
   TextScreen text(80, 25);
