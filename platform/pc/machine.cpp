@@ -99,9 +99,11 @@ MachineIo io_from_environment(const MachineConfig& config, ProgramKind kind) {
   keys.mouse = config.mouse && screen_program;
   keys.extended_keys = screen_program;
   const bool keys_from_terminal = config.key_script.empty() && in_tty;
-  // The keyboard in raw mode before the display enters, so that the display can ask the
-  // terminal where its cursor is.
-  if (terminal && keys_from_terminal) io.input = screen::make_terminal_source(keys, true);
+  // An interactive program's keyboard in raw mode before the display enters, so that the
+  // display can ask the terminal where its cursor is. A report leaves the keys alone
+  // until it asks for one.
+  if (terminal && keys_from_terminal && kind == ProgramKind::Screen)
+    io.input = screen::make_terminal_source(keys, true);
   std::string terminal_error;
   if (terminal) {
     std::string error;
