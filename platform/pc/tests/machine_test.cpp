@@ -1,4 +1,5 @@
 // Building the machine and ending the run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/ports.h"
 #include "platform/screen/key_script.h"
+#include "platform/screen/terminal.h"
 #include "test_support.h"
 
 namespace pc {
@@ -108,6 +110,54 @@ TEST_F(MachineTest, AHandOverKeepsAConsoleProgramsTerminalCooked) {
   }
   EXPECT_TRUE(cooked()) << "after the hand-over";
   reset();
+  close(master);
+  close(slave);
+}
+
+// A screen program on the terminal: the keyboard is raw before the display enters at
+// start and after a hand-over, so each entry asks where the cursor is, and leaving
+// moves it back there once answered.
+TEST_F(MachineTest, EachEntryOfTheTerminalAsksWhereTheCursorIs) {
+  setenv("TERM", "xterm-256color", 1);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  auto sent = [&] {
+    std::string out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    return out;
+  };
+  auto asked_before_entering = [](const std::string& out) {
+    size_t ask = out.find("\x1b[6n"), enter = out.find("\x1b[?1049h");
+    return ask != std::string::npos && enter != std::string::npos && ask < enter;
+  };
+  screen::TerminalInputOptions keys;
+  keys.in_fd = keys.out_fd = slave;
+  keys.mouse = false;
+  screen::TerminalOptions terminal;
+  terminal.out_fd = slave;
+  std::string error;
+  MachineIo io;
+  io.input = screen::make_terminal_source(keys, true);
+  io.display = screen::make_terminal_display(terminal, error);
+  ASSERT_NE(io.display, nullptr) << error;
+  io.display_is_terminal = true;
+  boot(headless(), ProgramKind::Screen, std::move(io));
+  EXPECT_TRUE(asked_before_entering(sent()));
+  auto type = [&](std::string_view bytes) { return write(master, bytes.data(), bytes.size()) == ssize_t(bytes.size()); };
+  ASSERT_TRUE(type("\x1b[5;7R\x1b[?62ck"));  // the answer, the attributes, a key
+  EXPECT_EQ(bios::read_key(), 0x256B);
+  {
+    TerminalLease child;
+    EXPECT_NE(sent().find("\x1b[?1049l\x1b[5;7H"), std::string::npos);
+  }
+  EXPECT_TRUE(asked_before_entering(sent())) << "asked again after the hand-over";
+  ASSERT_TRUE(type("\x1b[9;1Rj"));
+  EXPECT_EQ(bios::read_key(), 0x246A);
+  reset();
+  EXPECT_NE(sent().find("\x1b[?1049l\x1b[9;1H"), std::string::npos);
   close(master);
   close(slave);
 }
