@@ -210,10 +210,16 @@ class TtyInput final : public TerminalInput {
     return buffer_.size() > before;
   }
 
-  // Bytes typed but not handed over yet, or readable now: more input is waiting.
-  bool input_waiting() const {
-    if (!buffer_.empty()) return true;
+  // Bytes typed but not handed over yet, or readable now: more input is waiting. The
+  // terminal's answer to where its cursor is is no input: taken here already, so that it
+  // holds no frame back.
+  bool input_waiting() {
     pollfd p{opt_.in_fd, POLLIN, 0};
+    if (terminal_restore::position_expected()) {
+      if (!closed_ && poll(&p, 1, 0) > 0) read_ready();
+      take_position_reports(std::string::npos);
+    }
+    if (!buffer_.empty()) return true;
     return poll(&p, 1, 0) > 0;
   }
 

@@ -418,8 +418,10 @@ TEST_F(TerminalDisplayTest, AfterAHandOverTheCursorGoesBackWhereTheShellLeftIt) 
   input->resume();
   d->resume(e.screen);
   drain();
+  // The answer waiting unread is no input that holds the next frame back.
+  EXPECT_NE(type_one(21).find('x'), std::string::npos);
   EXPECT_EQ(input->next(0), std::nullopt);
-  EXPECT_NE(type_one(21).find("\x1b" "7"), std::string::npos) << "the new entry's answer came";
+  EXPECT_NE(type_one(22).find("\x1b" "7"), std::string::npos) << "the new entry's answer came";
   expect_shows(e.screen);
 
   InputEvent f3;
