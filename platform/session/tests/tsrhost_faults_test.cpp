@@ -202,21 +202,37 @@ TEST(TsrhostFaults, ProgramsShowAsInTheTerminalItself) {
   }
 }
 
+bool stopped(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t end = stat.rfind(')');
+  return end != std::string::npos && stat.compare(end + 1, 3, " T ") == 0;
+}
+
 // The host's terminal (libvterm) keeps one saved cursor for ESC 7 and for the alternate
 // screen: a program that saved its cursor in its frames still leaves the shell's cursor
 // where it was, as in the terminal itself, so its last screen is printed below the
-// command.
+// command. Also when it was stopped and continued in between.
 TEST(TsrhostFaults, AProgramsSavedCursorDoesNotMoveTheShells) {
   if (!qtest::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane plain(80, 25), hosted(80, 26);
   for (TmuxPane* pane : {&plain, &hosted}) {
     const std::string d = pane->dir();
-    qtest::write_file(d + "/program.sh", "echo one; echo two; " SCREEN_PROBE "\n: > done\nexec sleep 600\n");
+    // `set -m`: the probe a job of its own, so that it can be stopped and taken on again.
+    qtest::write_file(d + "/program.sh", "set -m\necho one; echo two\n" SCREEN_PROBE
+                                         " probe.pid\nwhile [ ! -e go ]; do sleep 0.02; done\nfg\n"
+                                         ": > done\nexec sleep 600\n");
     std::string run = pane == &hosted ? tsrhost() + " sh program.sh" : "sh program.sh";
     ASSERT_TRUE(pane->start("cd " + d + "\nLC_ALL=C.UTF-8 " + run + "\n"));
     ASSERT_TRUE(pane->wait_for_text("probe ready")) << pane->capture();
     pane->keys("x");  // a frame that changes a row above the cursor's
     ASSERT_TRUE(pane->wait_for_text("key 2D78")) << pane->capture();
+    pid_t pid = std::stoi(first_line(d + "/probe.pid"));
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(TmuxPane::wait_for([&] { return stopped(pid); }));
+    qtest::write_file(d + "/go", "");
+    ASSERT_TRUE(TmuxPane::wait_for([&] { return !stopped(pid); }));
+    pane->keys("y");
+    ASSERT_TRUE(pane->wait_for_text("key 1579")) << pane->capture();
     pane->keys("Enter");
     ASSERT_TRUE(TmuxPane::wait_for([&] { return exists(d + "/done"); })) << pane->capture();
   }
