@@ -130,17 +130,24 @@ int decode_utf8(std::string_view bytes, char32_t& cp) {
 }
 
 bool locale_is_utf8() {
-  // Asks the C library without touching the process's own locale.
+  // The locale in effect, by the usual precedence. A name that gives UTF-8 as its
+  // character set is UTF-8 whether it is installed or not, and saves loading it.
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = getenv(var);
+    if (v && *v) {
+      name = v;
+      break;
+    }
+  }
+  auto names_utf8 = [](const char* n) { return n && (strcasestr(n, "utf-8") || strcasestr(n, "utf8")); };
+  if (names_utf8(name)) return true;
+  // Else the C library is asked, without touching the process's own locale.
   if (locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0))) {
     const char* set = nl_langinfo_l(CODESET, loc);
     bool utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
     freelocale(loc);
     return utf8;
-  }
-  // The named locale is not installed: judge by its name.
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = getenv(var);
-    if (v && *v) return strcasestr(v, "utf-8") || strcasestr(v, "utf8");
   }
   return false;
 }

@@ -278,7 +278,7 @@ class TerminalDisplay final : public Display {
       const Pen after_others = pen_state();
       const size_t row_at = size_t(cursor_row * shown_cols_);
       const std::vector<Cell> row_cells(shown_.begin() + long(row_at), shown_.begin() + long(row_at) + shown_cols_);
-      const std::vector<bool> row_stale(stale_.begin() + long(row_at), stale_.begin() + long(row_at) + shown_cols_);
+      const std::vector<uint8_t> row_stale(stale_.begin() + long(row_at), stale_.begin() + long(row_at) + shown_cols_);
       auto row_as_before = [&] {
         std::copy(row_cells.begin(), row_cells.end(), shown_.begin() + long(row_at));
         std::copy(row_stale.begin(), row_stale.end(), stale_.begin() + long(row_at));

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 
 #include "platform/screen/cp437.h"
 
@@ -52,6 +54,49 @@ TEST(Utf8, DecodeRejectsBadSequences) {
   for (auto [bytes, len] : cases) {
     char32_t cp;
     EXPECT_EQ(decode_utf8(bytes, cp), len) << bytes;
+  }
+}
+
+}  // namespace
+}  // namespace screen
+
+namespace screen {
+namespace {
+
+// The locale in effect decides, by the usual precedence; a name that gives UTF-8 counts
+// whether that locale is installed or not.
+TEST(LocaleIsUtf8, FollowsTheLocaleInEffect) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    bool utf8;
+  } cases[] = {
+      {"C.UTF-8", nullptr, nullptr, true},
+      {"", "", "en_US.UTF-8", true},
+      {nullptr, nullptr, "xx_YY.utf8", true},  // not installed
+      {"C", nullptr, "C.UTF-8", false},        // LC_ALL first
+      {nullptr, "POSIX", "C.UTF-8", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = getenv(vars[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) setenv(vars[i], values[i], 1);
+      else unsetenv(vars[i]);
+    }
+    EXPECT_EQ(locale_is_utf8(), c.utf8) << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-")
+                                        << " " << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) setenv(vars[i], saved[i].c_str(), 1);
+    else unsetenv(vars[i]);
   }
 }
 
