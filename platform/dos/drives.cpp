@@ -107,11 +107,16 @@ namespace {
 // A directory read within a moment of its last change is not kept, as a change in the
 // same tick of the file system's clock would leave that time as it was; the layer's own
 // changes forget the directory at once.
+// Until a lookup needs the whole directory, only the names found by looking directly
+// are kept (the name asked for, and the one it found), so a path is resolved without
+// reading every directory on the way.
 struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
   timespec changed{};
-  std::unordered_map<std::string, std::vector<std::string>> names;
+  bool complete = false;
+  std::unordered_map<std::string, std::vector<std::string>> names;  // complete only
+  std::unordered_map<std::string, std::string> looked_up;
 };
 
 std::unordered_map<std::string, Listing>& listings() {
@@ -124,7 +129,14 @@ bool same_directory(const Listing& l, const struct stat& st) {
          l.changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-const Listing* kept_listing(const std::string& dir, const struct stat& dir_st) {
+bool settled(const struct stat& dir_st) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return (now.tv_sec - dir_st.st_ctim.tv_sec) * 1'000'000'000L + (now.tv_nsec - dir_st.st_ctim.tv_nsec) >
+         listing_settle_ns;
+}
+
+Listing* kept_listing(const std::string& dir, const struct stat& dir_st) {
   auto& all = listings();
   auto it = all.find(dir);
   if (it == all.end()) return nullptr;
@@ -140,6 +152,7 @@ const Listing* read_listing(const std::string& dir, const struct stat* dir_st) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return nullptr;
   Listing l;
+  l.complete = true;
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
@@ -160,6 +173,21 @@ const Listing* read_listing(const std::string& dir, const struct stat* dir_st) {
   return &(all[dir] = std::move(l));
 }
 
+// `name` asked for in `dir` was found as `found` by looking directly: kept for the next
+// lookups on the same terms as a listing.
+void remember_found(const std::string& dir, const struct stat* dir_st, const std::string& name,
+                    const std::string& found) {
+  if (!dir_st || !settled(*dir_st)) return;
+  auto& all = listings();
+  Listing* l = kept_listing(dir, *dir_st);
+  if (!l) {
+    if (all.size() >= 256) all.clear();
+    l = &all[dir];
+    l->dev = dir_st->st_dev, l->ino = dir_st->st_ino, l->changed = dir_st->st_ctim;
+  }
+  if (!l->complete && l->looked_up.size() < 1024) l->looked_up[name] = found;
+}
+
 // The on-disk name in `dir` that matches `name` without regard to case; the exact name
 // wins, then the name in lower case (as Linux names mostly are), then the first in
 // sorted order, so the answer never depends on directory order. The first two are
@@ -177,11 +205,21 @@ bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::
     return false;
   };
   const Listing* listing = dir_st ? kept_listing(dir, *dir_st) : nullptr;
+  if (listing && !listing->complete) {
+    auto known = listing->looked_up.find(name);
+    if (known != listing->looked_up.end()) {
+      found = known->second;
+      if (exists(found)) return true;
+      if (loop) return false;
+    }
+    listing = nullptr;
+  }
   if (!listing) {
     for (const std::string* candidate : {&name, &lower_name}) {
       if (candidate == &lower_name && lower_name == name) break;
       if (exists(*candidate)) {
         found = *candidate;
+        if (candidate == &lower_name) remember_found(dir, dir_st, name, found);
         return true;
       }
       if (loop) return false;

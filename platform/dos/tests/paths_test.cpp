@@ -60,7 +60,7 @@ TEST_F(PathsTest, ExactCaseWinsOverOtherCases) {
 }
 
 // Among names that differ only in case: the exact one, then the lower-case one, then
-// the first in sorted order; the same whether the directory's listing is kept or not.
+// the first in sorted order; the same whether what was found is kept or not.
 TEST_F(PathsTest, CaseVariantsResolveTheSameWay) {
   mkdir("Many");
   for (const char* name : {"Many/ReadMe", "Many/README", "Many/readme", "Many/Other", "Many/OTHER"})
@@ -75,7 +75,8 @@ TEST_F(PathsTest, CaseVariantsResolveTheSameWay) {
       {"C:\\MANY\\other", "Many/OTHER"},    // sorted first ("O" < "Ot")
       {"C:\\many\\other", "Many/OTHER"},
   };
-  for (bool kept : {false, true}) {
+  // Kept twice: the second time from what the first kept.
+  for (bool kept : {false, true, true}) {
     int64_t settle = dos::detail::listing_settle_ns;
     if (kept) dos::detail::listing_settle_ns = -(int64_t(1) << 40);
     for (const Case& c : cases) {
