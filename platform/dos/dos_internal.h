@@ -72,6 +72,9 @@ Resolved resolve(const DosPath& path);
 // The layer changes the directory that holds `host` (a file made, removed or renamed
 // there): what resolve() remembers of that directory is forgotten.
 void forget_listing(const std::string& host);
+// The layer changes a directory (made, removed, renamed): the directories resolve() walked
+// through a moment ago are forgotten.
+void forget_directories();
 // How long a directory must have been unchanged before resolve() keeps its listing, in
 // nanoseconds; the tests set it below zero to keep every listing at once.
 extern int64_t listing_settle_ns;

@@ -253,6 +253,46 @@ bool is_dir(const std::string& host) {
 
 }  // namespace
 
+namespace {
+
+// The directories a lookup walked through, by their DOS form: where each is on the host
+// and the names of its parts. Taken as they are for a moment after the walk checked them,
+// so that the files of one directory are found without walking its path again each
+// time; a file not found that way is looked up by the whole walk, so a directory gone,
+// moved or replaced is seen at once, and only a directory made beside the layer under
+// another case of a name already walked can go unseen for that moment. The layer's own
+// directory changes forget them all.
+struct WalkedDirectory {
+  std::string host;
+  std::vector<std::string> names;
+  int64_t checked_ns = 0;
+};
+constexpr int64_t kWalkedTrustNs = 50'000'000;
+
+std::unordered_map<std::string, WalkedDirectory>& walked() {
+  static std::unordered_map<std::string, WalkedDirectory> all;
+  return all;
+}
+
+int64_t monotonic_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000L + now.tv_nsec;
+}
+
+std::string walked_key(char drive, const std::vector<std::string>& parts, size_t count) {
+  std::string key(1, drive);
+  for (size_t i = 0; i < count; ++i) {
+    key += '\\';
+    key += upper(parts[i]);
+  }
+  return key;
+}
+
+}  // namespace
+
+void forget_directories() { walked().clear(); }
+
 void forget_listing(const std::string& host) {
   size_t slash = host.rfind('/');
   if (slash == std::string::npos) return;
@@ -266,7 +306,71 @@ bool drive_ready(char letter) {
   return is_dir(root) && ::access(root.c_str(), R_OK | X_OK) == 0;
 }
 
+namespace {
+
+// The last part looked up in a directory walked a moment ago: looked at directly first
+// (exact, then lower case), then as any lookup in that directory. False when the
+// directory is not there any more (or a link loops), and the whole walk has to say.
+bool resolve_in_walked(const DosPath& path, Resolved& r) {
+  if (path.parts.size() < 2) return false;
+  auto it = walked().find(walked_key(path.drive, path.parts, path.parts.size() - 1));
+  if (it == walked().end() || monotonic_ns() - it->second.checked_ns > kWalkedTrustNs) return false;
+  const WalkedDirectory& dir = it->second;
+  const std::string prefix = dir.host == "/" ? "" : dir.host;
+  const std::string& name = path.parts.back();
+  auto found_as = [&](const std::string& on_disk, size_t found) {
+    r.root_ok = true;
+    r.names = dir.names;
+    if (found > dir.names.size()) r.names.push_back(on_disk);
+    r.found = found;
+    r.host = prefix + "/" + on_disk;
+    return true;
+  };
+  struct stat st;
+  const std::string lower_name = base::lower(name);
+  for (const std::string* candidate : {&name, &lower_name}) {
+    if (::stat((prefix + "/" + *candidate).c_str(), &st) == 0) return found_as(*candidate, path.parts.size());
+    if (errno == ELOOP) return false;
+    if (lower_name == name) break;
+  }
+  struct stat dir_st;
+  if (::stat(dir.host.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
+  std::string on_disk;
+  bool loop = false;
+  if (match_in_dir(dir.host, &dir_st, name, on_disk, st, loop)) return found_as(on_disk, path.parts.size());
+  if (loop) return false;
+  return found_as(name, path.parts.size() - 1);  // a new name keeps its case
+}
+
+// What the walk found of the directories on the way, for resolve_in_walked.
+void remember_walk(const DosPath& path, const Resolved& r, const std::string& root) {
+  size_t dirs = std::min(r.found, path.parts.size() - 1);
+  if (path.parts.empty() || dirs == 0) return;
+  auto& all = walked();
+  if (all.size() >= 1024) all.clear();
+  const int64_t now = monotonic_ns();
+  std::vector<std::string> names(r.names.begin(), r.names.begin() + long(dirs));
+  WalkedDirectory& d = all[walked_key(path.drive, path.parts, dirs)];
+  d.host = join_host(root, names);
+  d.names = std::move(names);
+  d.checked_ns = now;
+}
+
+Resolved walk(const DosPath& path);
+
+}  // namespace
+
 Resolved resolve(const DosPath& path) {
+  Resolved r;
+  if (resolve_in_walked(path, r)) return r;
+  r = walk(path);
+  remember_walk(path, r, state().drives.at(path.drive).root);
+  return r;
+}
+
+namespace {
+
+Resolved walk(const DosPath& path) {
   Resolved r;
   const Drive& drive = state().drives.at(path.drive);
   std::string host = drive.root.empty() ? "/" : drive.root;
@@ -308,6 +412,8 @@ Resolved resolve(const DosPath& path) {
   r.host = join_host(drive.root, all);
   return r;
 }
+
+}  // namespace
 
 Error resolve_file(std::string_view path, std::string& host, bool& exists) {
   DosPath p;
@@ -411,6 +517,7 @@ using namespace detail;
 
 void detail::map_drives(const pc::MachineConfig& config, const std::string& host_program_path) {
   listings().clear();
+  forget_directories();
   State& s = state();
   s = State{};
   for (const auto& [letter, dir] : config.drives) {
@@ -537,6 +644,7 @@ Error make_directory(std::string_view path) {
   if (Error e = resolve_file(path, host, exists)) return e;
   if (exists) return kAccessDenied;
   forget_listing(host);
+  forget_directories();
   if (::mkdir(host.c_str(), 0777) != 0) return errno_to_dos(errno, kPathNotFound);
   return kOk;
 }
@@ -551,6 +659,7 @@ Error remove_directory(std::string_view path) {
   for (const auto& [l, d] : state().drives)
     if (join_host(d.root, d.cwd) == r.host) return kRemoveCurrentDirectory;
   forget_listing(r.host);
+  forget_directories();
   if (::rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, kPathNotFound);
   return kOk;
 }

@@ -439,6 +439,7 @@ Error rename(std::string_view from, std::string_view to) {
   std::string target = to_host.substr(0, to_host.rfind('/') + 1) + pt.parts.back();
   forget_listing(from_host);
   forget_listing(target);
+  forget_directories();  // a directory may be what moves
   if (to_exists) {
     struct stat a, b;
     bool same = ::lstat(from_host.c_str(), &a) == 0 && ::lstat(to_host.c_str(), &b) == 0 &&

@@ -1,5 +1,6 @@
 #include <climits>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/dos/dos_internal.h"
@@ -275,6 +276,32 @@ TEST_F(PathsTest, LookupsWithoutCaseSeeTheLayersOwnChanges) {
     EXPECT_EQ(found(c.lookup), host(c.host)) << c.what;
     if (std::string(c.what) == "made") dos::close(h);
   }
+}
+
+// The files of a directory looked up a moment ago are found without walking its path
+// again; a directory moved, replaced or removed beside the layer meanwhile is walked
+// again, never taken for the one that was there.
+TEST_F(PathsTest, ADirectoryChangedBesideTheLayerIsWalkedAgain) {
+  std::string out;
+  ASSERT_EQ(dos::host_path("C:\\WORK\\SUB\\DEEP.DAT", out), dos::kOk);
+  EXPECT_EQ(out, host("Work/Sub/deep.dat"));
+  ASSERT_EQ(dos::host_path("C:\\WORK\\NOTES.TXT", out), dos::kOk);  // from the walk just made
+  EXPECT_EQ(out, host("Work/Notes.txt"));
+  std::filesystem::rename(host("Work"), host("Old"));
+  mkdir("work");
+  write_file("work/notes.txt", "new");
+  ASSERT_EQ(dos::host_path("C:\\WORK\\NOTES.TXT", out), dos::kOk);
+  EXPECT_EQ(out, host("work/notes.txt"));
+  ASSERT_EQ(dos::host_path("C:\\WORK\\NEW.TXT", out), dos::kOk);  // a new name, in the new one
+  EXPECT_EQ(out, host("work/NEW.TXT"));
+  std::filesystem::remove_all(host("work"));
+  EXPECT_EQ(dos::host_path("C:\\WORK\\NOTES.TXT", out), dos::kPathNotFound);
+  // The layer's own move of a directory: its old name leads nowhere at once.
+  ASSERT_EQ(dos::host_path("C:\\OLD\\NOTES.TXT", out), dos::kOk);
+  ASSERT_EQ(dos::rename("C:\\OLD", "C:\\MOVED"), dos::kOk);
+  EXPECT_EQ(dos::host_path("C:\\OLD\\NOTES.TXT", out), dos::kPathNotFound);
+  ASSERT_EQ(dos::host_path("C:\\MOVED\\NOTES.TXT", out), dos::kOk);
+  EXPECT_EQ(out, host("MOVED/Notes.txt"));
 }
 
 // A directory just changed beside the layer (by a child program, another process) is
