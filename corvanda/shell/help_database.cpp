@@ -239,7 +239,7 @@ bool HelpReader::ReadRawLine(std::string& line) {
     while (n < kHelpLineLimit) {
       if (step_) {
         // Whole steps at once, then a step's characters one by one up to a line break,
-        // then the next chunk's step while the buffer holds it.
+        // then the next chunk's step.
         if (step_index_ == 0) {
           n = tree_->step_bits == 8 ? TakeWholeSteps<8>(text, n) : TakeWholeSteps<4>(text, n);
           if (n == kHelpLineLimit) break;
@@ -255,30 +255,15 @@ bool HelpReader::ReadRawLine(std::string& line) {
             return true;
           }
         }
-        if (tree_->step_bits == 8) {
-          if (at_ < buffered_) {
-            size_t at = size_t(node_ - 256) << 8 | buffer_[at_++];
-            step_ = &tree_->steps[at];
-            node_ = uint16_t(256 + tree_->step_next[at]);
-            step_index_ = 0;
-            bits_used_ = 0;
-            continue;
-          }
-        } else if (step_base_ == 0 || at_ < buffered_) {
-          // The byte's low half, else the next byte's high half.
-          size_t chunk;
-          if (step_base_ == 0) {
-            chunk = byte_ & 0x0F;
-            step_base_ = bits_used_ = 4;
+        // The next chunk's step, while the buffer holds it.
+        if (int next = step_base_ + tree_->step_bits; next < 8 || at_ < buffered_) {
+          if (next < 8) {
+            bits_used_ = uint8_t(next);
           } else {
             byte_ = buffer_[at_++];
-            chunk = byte_ >> 4;
-            step_base_ = bits_used_ = 0;
+            bits_used_ = 0;
           }
-          size_t at = size_t(node_ - 256) << 4 | chunk;
-          step_ = &tree_->steps[at];
-          node_ = uint16_t(256 + tree_->step_next[at]);
-          step_index_ = 0;
+          TakeStep();
           continue;
         }
       }
