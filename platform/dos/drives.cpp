@@ -188,22 +188,40 @@ void remember_found(const std::string& dir, const struct stat* dir_st, const std
   if (!l->complete && l->looked_up.size() < 1024) l->looked_up[name] = found;
 }
 
+// The status of `name` in the directory `prefix` ("" for the root) when it is there; a
+// symlink loop sets `loop`.
+bool file_in(const std::string& prefix, const std::string& name, struct stat& st, bool& loop) {
+  if (::stat((prefix + "/" + name).c_str(), &st) == 0) return true;
+  if (errno == ELOOP) loop = true;
+  return false;
+}
+
+// `name` looked for directly in `prefix`: as it is, then in lower case. The name found.
+bool look_directly(const std::string& prefix, const std::string& name, const std::string& lower_name,
+                   std::string& found, struct stat& st, bool& loop) {
+  for (const std::string* candidate : {&name, &lower_name}) {
+    if (candidate == &lower_name && lower_name == name) break;
+    if (file_in(prefix, *candidate, st, loop)) {
+      found = *candidate;
+      return true;
+    }
+    if (loop) return false;
+  }
+  return false;
+}
+
 // The on-disk name in `dir` that matches `name` without regard to case; the exact name
 // wins, then the name in lower case (as Linux names mostly are), then the first in
 // sorted order, so the answer never depends on directory order. The first two are
 // looked at directly: most lookups then need no listing of the directory.
 // `st` is the file's status (or zeroed when it cannot be had, e.g. a closed directory).
 // `dir_st` is the directory's own status, when known, for its kept listing.
+// `looked_directly`: the caller looked for the first two already.
 bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::string& name,
-                  std::string& found, struct stat& st, bool& loop) {
+                  std::string& found, struct stat& st, bool& loop, bool looked_directly = false) {
   std::string prefix = dir == "/" ? "" : dir;
   const std::string lower_name = base::lower(name);
-  // The status of `candidate` when it exists; a symlink loop ends the lookup.
-  auto exists = [&](const std::string& candidate) {
-    if (::stat((prefix + "/" + candidate).c_str(), &st) == 0) return true;
-    if (errno == ELOOP) loop = true;
-    return false;
-  };
+  auto exists = [&](const std::string& candidate) { return file_in(prefix, candidate, st, loop); };
   const Listing* listing = dir_st ? kept_listing(dir, *dir_st) : nullptr;
   if (listing && !listing->complete) {
     auto known = listing->looked_up.find(name);
@@ -215,15 +233,11 @@ bool match_in_dir(const std::string& dir, const struct stat* dir_st, const std::
     listing = nullptr;
   }
   if (!listing) {
-    for (const std::string* candidate : {&name, &lower_name}) {
-      if (candidate == &lower_name && lower_name == name) break;
-      if (exists(*candidate)) {
-        found = *candidate;
-        if (candidate == &lower_name) remember_found(dir, dir_st, name, found);
-        return true;
-      }
-      if (loop) return false;
+    if (!looked_directly && look_directly(prefix, name, lower_name, found, st, loop)) {
+      if (found != name) remember_found(dir, dir_st, name, found);
+      return true;
     }
+    if (loop) return false;
     listing = read_listing(dir, dir_st);
     if (!listing) return false;
   }
@@ -327,17 +341,13 @@ bool resolve_in_walked(const DosPath& path, Resolved& r) {
     return true;
   };
   struct stat st;
-  const std::string lower_name = base::lower(name);
-  for (const std::string* candidate : {&name, &lower_name}) {
-    if (::stat((prefix + "/" + *candidate).c_str(), &st) == 0) return found_as(*candidate, path.parts.size());
-    if (errno == ELOOP) return false;
-    if (lower_name == name) break;
-  }
-  struct stat dir_st;
-  if (::stat(dir.host.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
   std::string on_disk;
   bool loop = false;
-  if (match_in_dir(dir.host, &dir_st, name, on_disk, st, loop)) return found_as(on_disk, path.parts.size());
+  if (look_directly(prefix, name, base::lower(name), on_disk, st, loop)) return found_as(on_disk, path.parts.size());
+  if (loop) return false;
+  struct stat dir_st;
+  if (::stat(dir.host.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode)) return false;
+  if (match_in_dir(dir.host, &dir_st, name, on_disk, st, loop, true)) return found_as(on_disk, path.parts.size());
   if (loop) return false;
   return found_as(name, path.parts.size() - 1);  // a new name keeps its case
 }
