@@ -19,15 +19,7 @@
 #include "platform/screen/event_loop.h"
 #include "platform/screen/terminal.h"
 #include "platform/screen/terminal_restore.h"
-
-// In terminfo_check.cpp, away from the macros and names of <curses.h> and <term.h>.
-namespace screen_terminfo {
-struct Abilities {
-  bool erase_with_background = false;  // terminfo bce
-  bool repeat = false;                 // terminfo rep, as CSI n b
-};
-bool terminal_type_usable(std::string& error, Abilities& abilities);
-}
+#include "platform/screen/terminfo_check.h"
 
 namespace screen {
 

@@ -1,5 +1,5 @@
-// Whether TERM names a terminal with a terminfo entry that can address the cursor, and
-// what more it can do: erase in the current background colour, repeat a character.
+#include "platform/screen/terminfo_check.h"
+
 #include <curses.h>
 #include <term.h>
 
@@ -7,13 +7,7 @@
 #include <cstring>
 #include <string>
 
-// Not in namespace screen: curses declares a `struct screen` of its own.
 namespace screen_terminfo {
-
-struct Abilities {
-  bool erase_with_background = false;
-  bool repeat = false;
-};
 
 bool terminal_type_usable(std::string& error, Abilities& abilities) {
   const char* term = getenv("TERM");
