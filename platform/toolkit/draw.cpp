@@ -97,14 +97,24 @@ bool owns(Window wnd, int col, int row) {
   return i < g().owner.size() && g().owner[i].wnd == wnd;
 }
 
+namespace {
+
+// The cell at (col, row), on the screen, when `wnd` owns it; a shadow keeps its colour.
+// False when the owner map ends there.
+bool put_owned(screen::TextScreen& scr, const std::vector<Owner>& owner, Window wnd, int col, int row,
+               uint8_t ch, uint8_t attr) {
+  size_t i = size_t(row * scr.cols() + col);
+  if (i >= owner.size()) return false;
+  if (owner[i].wnd == wnd) scr.put(col, row, screen::Cell{ch, owner[i].shadow ? uint8_t(0x08) : attr});
+  return true;
+}
+
+}  // namespace
+
 void put_cell(Window wnd, int col, int row, uint8_t ch, uint8_t attr) {
   screen::TextScreen& scr = host().screen();
   if (col < 0 || row < 0 || col >= scr.cols() || row >= scr.rows()) return;
-  size_t i = size_t(row * scr.cols() + col);
-  if (i >= g().owner.size()) return;
-  const Owner& o = g().owner[i];
-  if (o.wnd != wnd) return;
-  scr.put(col, row, screen::Cell{ch, o.shadow ? uint8_t(0x08) : attr});
+  put_owned(scr, g().owner, wnd, col, row, ch, attr);
 }
 
 void put_text(Window wnd, int col, int row, std::string_view s, uint8_t attr, int width) {
@@ -264,13 +274,9 @@ void fill_client(Window wnd, uint8_t ch, uint8_t attr) {
   Rect c = client_rect(wnd);
   screen::TextScreen& scr = host().screen();
   const std::vector<Owner>& owner = g().owner;
-  const int cols = scr.cols();
   for (int row = std::max(c.top, 0); row <= std::min(c.bottom, scr.rows() - 1); ++row)
-    for (int col = std::max(c.left, 0); col <= std::min(c.right, cols - 1); ++col) {
-      size_t i = size_t(row * cols + col);
-      if (i >= owner.size()) return;
-      if (owner[i].wnd == wnd) scr.put(col, row, screen::Cell{ch, owner[i].shadow ? uint8_t(0x08) : attr});
-    }
+    for (int col = std::max(c.left, 0); col <= std::min(c.right, scr.cols() - 1); ++col)
+      if (!put_owned(scr, owner, wnd, col, row, ch, attr)) return;
 }
 
 // --- Screen services ---------------------------------------------------------------
