@@ -60,6 +60,13 @@ Box TextBoxOf(const Screen& s, const Box& dialog) {
   return b;
 }
 
+// A help window is up with `title` in its frame's top row.
+bool ShowsHelpTitled(const Screen& s, const std::string& title) {
+  for (const std::string& row : s.rows)
+    if (row.find("╔≡") != std::string::npos && row.find(" " + title + " ") != std::string::npos) return true;
+  return false;
+}
+
 std::string Topic(const std::string& name, const std::string& title, const std::string& body,
                   const std::string& neighbours = "") {
   return "<" + name + ">\n" + neighbours + title + "\n" + body;
@@ -277,11 +284,7 @@ TEST(CorvandaHelp, ShippedHelpAnswersF1Everywhere) {
   InstallShipped(d);
   for (const Case& c : cases) {
     Result r = d.run(c.keys);
-    bool titled = false;
-    for (const std::string& row : r.last().rows)
-      if (row.find("╔≡") != std::string::npos && row.find(std::string(" ") + c.title + " ") != std::string::npos)
-        titled = true;
-    EXPECT_TRUE(titled) << c.keys << "\n" << r.err;
+    EXPECT_TRUE(ShowsHelpTitled(r.last(), c.title)) << c.keys << "\n" << r.err;
   }
 }
 
@@ -294,10 +297,7 @@ TEST(CorvandaHelp, F1AnswersInAMessageBeforeTheMenuIsUp) {
   Result r = d.run("Snap F1", {"SUB"});
   const Screen* message = r.first_with("is not a file");
   ASSERT_NE(message, nullptr) << r.err;
-  bool titled = false;
-  for (const std::string& row : r.last().rows)
-    if (row.find("╔≡") != std::string::npos && row.find(" OK ") != std::string::npos) titled = true;
-  EXPECT_TRUE(titled) << r.err;
+  EXPECT_TRUE(ShowsHelpTitled(r.last(), "OK")) << r.err;
 }
 
 TEST(CorvandaHelp, HelpWhileTheHelpWindowIsUpIsIgnored) {
